@@ -1,0 +1,17 @@
+#pragma once
+
+#include "EstimateContext.h"
+
+#include <cstdint>
+#include <filesystem>
+#include <string>
+
+/// Analyses the first MPEG audio frame header of a file.
+///
+/// `targetBitrate` 0 is the estimate mode: the result is the size text of what the preset selected
+/// in the context will produce (`accumulate` 1 adds it to the totals while no run is active).
+/// Any other `targetBitrate` asks whether the encoder must resample: "2" or "1".
+/// A missing file gives "0"; a file without a usable header, or one that cannot be read, "错误 ".
+/// Leading ID3v2 tags are skipped, so a tag holding a picture does not hide the audio.
+std::string AnalyseFile(const std::filesystem::path &path, std::int32_t targetBitrate, std::uint8_t accumulate,
+                        EstimateContext &context);

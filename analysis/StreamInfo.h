@@ -1,0 +1,32 @@
+#pragma once
+
+#include "EstimateContext.h"
+
+#include <cstdint>
+#include <string>
+
+/// What the analysis decodes from a file's first frame header. The header is handled as a
+/// text of 32 characters '0'/'1'; character 1 is the top bit of the first byte.
+struct StreamInfo
+{
+    std::int64_t FileSize = 0;
+    std::string HeaderBits;
+    int VersionCode = 0; // 10 MPEG 1, 20 MPEG 2, 30 MPEG 2.5
+    int LayerCode = 0;   // 1, 2 or 3
+    int Kind = 0;        // VersionCode + LayerCode
+    int Bitrate = 0;     // kbit/s, 0 until decoded
+    std::string SampleRateBits;
+};
+
+/// The 32 bits of `value`, most significant first, as '0' and '1' characters.
+std::string IntToBits(std::int32_t value);
+
+/// Decodes version, layer, bitrate and sampling-frequency index from `info.HeaderBits`.
+/// False for a reserved version or layer, a free-format or bad bitrate index, or a text
+/// that is not 32 bits.
+bool DecodeFields(StreamInfo &info);
+
+/// Decodes a header text and answers for the analysis: "0" when the header is unusable; with a
+/// `targetBitrate` the resample answer "2" or "1"; without one (0) the estimate's size text.
+std::string DecodeHeader(const std::string &headerBits, std::int64_t fileSize, std::int32_t targetBitrate,
+                         std::uint8_t accumulate, EstimateContext &context);

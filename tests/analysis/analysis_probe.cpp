@@ -1,0 +1,29 @@
+// Prints, for each file named on the command line, one line of tab-separated fields:
+// name, outcome, header offset, version code, layer code, bitrate (kbit/s).
+#include "HeaderSearch.h"
+#include "StreamInfo.h"
+
+#include <cstdio>
+
+int main(int argc, char **argv)
+{
+    for (int i = 1; i < argc; ++i) {
+        const HeaderSearch search = FindFrameHeader(argv[i]);
+        const char *outcome = "none";
+        StreamInfo info;
+        if (search.outcome == HeaderSearch::Outcome::Found) {
+            const auto &b = search.headerBytes;
+            info.HeaderBits = IntToBits(static_cast<std::int32_t>((std::uint32_t { b[0] } << 24)
+                                                                 | (std::uint32_t { b[1] } << 16)
+                                                                 | (std::uint32_t { b[2] } << 8) | b[3]));
+            outcome = DecodeFields(info) ? "decoded" : "rejected";
+        } else if (search.outcome == HeaderSearch::Outcome::Missing) {
+            outcome = "missing";
+        } else if (search.outcome == HeaderSearch::Outcome::Unreadable) {
+            outcome = "unreadable";
+        }
+        std::printf("%s\t%s\t%lld\t%d\t%d\t%d\n", argv[i], outcome, static_cast<long long>(search.headerOffset),
+                    info.VersionCode, info.LayerCode, info.Bitrate);
+    }
+    return 0;
+}
