@@ -254,6 +254,18 @@ TEST_F(IniFileTest, FileWritableOnlyByOthers)
     EXPECT_EQ(ReadText(path), "[s]\nk=1\n");
 }
 
+// Writing a file whose old text cannot be read would throw the other keys away.
+TEST_F(IniFileTest, UnreadableFileIsNotReplaced)
+{
+    if (::geteuid() == 0)
+        GTEST_SKIP() << "root reads any file";
+    WriteBytes(path, TextBytes("[s]\nk=1\nother=2\n"));
+    fs::permissions(path, fs::perms::owner_write);
+    EXPECT_FALSE(ini.WriteString("s", "k", "2"));
+    fs::permissions(path, fs::perms::owner_read, fs::perm_options::add);
+    EXPECT_EQ(ReadText(path), "[s]\nk=1\nother=2\n");
+}
+
 // The disk refusing data halfway (here a file size limit) leaves the old file whole and no
 // temporary file behind.
 TEST_F(IniFileTest, WriteThatFailsHalfwayLeavesTheOriginal)
