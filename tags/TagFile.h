@@ -1,0 +1,48 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <filesystem>
+
+/// A regular file opened by the tag code, closed when the object goes away. Opening never blocks
+/// and never throws: a missing path, a folder, a device or a file that cannot be opened in the
+/// wanted mode leaves the object closed.
+class TagFile
+{
+public:
+    enum class Mode {
+        Read,      ///< read only
+        ReadWrite, ///< an existing file, for reading and writing
+        CreateNew, ///< a new file for writing; fails when anything exists under the name
+    };
+
+    TagFile(const std::filesystem::path &path, Mode mode);
+    ~TagFile();
+    TagFile(const TagFile &) = delete;
+    TagFile &operator=(const TagFile &) = delete;
+
+    bool isOpen() const { return m_fd >= 0; }
+    int descriptor() const { return m_fd; }
+
+    /// Current size of the file, or -1 when it cannot be found.
+    std::int64_t size() const;
+
+    /// Takes an exclusive lock without waiting; false when another open file holds one. Writers
+    /// take it so that two rewrites of one file never interleave, and so that a program that
+    /// holds the file locked keeps it from being changed here.
+    bool tryLock();
+
+    /// Reads up to `count` bytes at `offset`; returns the number read (short only at the end of
+    /// the file) or -1 on a read error.
+    std::int64_t readAt(std::int64_t offset, void *buffer, std::size_t count) const;
+
+    /// Writes all `count` bytes at `offset`; false on any error, a full disk included.
+    bool writeAt(std::int64_t offset, const void *buffer, std::size_t count);
+
+    /// Closes the file and reports whether the close succeeded (some file systems report a
+    /// failed write only here). Closing a closed file succeeds.
+    bool close();
+
+private:
+    int m_fd = -1;
+};
