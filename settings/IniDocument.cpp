@@ -7,7 +7,10 @@ namespace {
 
 constexpr std::string_view Utf8Bom = "\xEF\xBB\xBF";
 
-bool IsBlank(char c) { return c == ' ' || c == '\t'; }
+bool IsBlank(char c)
+{
+    return c == ' ' || c == '\t';
+}
 
 std::string_view Trim(std::string_view text)
 {
@@ -18,7 +21,10 @@ std::string_view Trim(std::string_view text)
     return text;
 }
 
-char AsciiLower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
+char AsciiLower(char c)
+{
+    return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+}
 
 bool NamesMatch(std::string_view a, std::string_view b)
 {
@@ -27,14 +33,16 @@ bool NamesMatch(std::string_view a, std::string_view b)
     return std::ranges::equal(a, b, [](char x, char y) { return AsciiLower(x) == AsciiLower(y); });
 }
 
-bool HasLineBreak(std::string_view text) { return text.find_first_of("\r\n") != std::string_view::npos; }
+bool HasLineBreak(std::string_view text)
+{
+    return text.find_first_of("\r\n") != std::string_view::npos;
+}
 
 } // namespace
 
 IniDocument::IniDocument(std::string text)
     : m_text(std::move(text))
-{
-}
+{ }
 
 std::vector<IniDocument::Line> IniDocument::Lines() const
 {
@@ -130,9 +138,8 @@ bool IniDocument::Set(std::string_view section, std::string_view key, std::strin
 
     // The section's first occurrence: the new key goes after its last key, so that blank lines and
     // comments in front of the next section stay with that section.
-    const auto header = std::ranges::find_if(lines, [&](const Line &line) {
-        return line.kind == Line::Kind::Section && NamesMatch(line.name, section);
-    });
+    const auto header = std::ranges::find_if(lines,
+        [&](const Line &line) { return line.kind == Line::Kind::Section && NamesMatch(line.name, section); });
     if (header != lines.end()) {
         auto last = header;
         for (auto it = header + 1; it != lines.end() && it->kind != Line::Kind::Section; ++it)

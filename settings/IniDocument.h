@@ -44,12 +44,12 @@ private:
     {
         enum class Kind { Other, Section, Key };
         Kind kind = Kind::Other;
-        std::size_t begin = 0;      // first byte of the line
+        std::size_t begin = 0; // first byte of the line
         std::size_t contentEnd = 0; // first byte of the line ending, or the end of the text
-        std::size_t end = 0;        // first byte after the line ending
-        std::string_view name;      // section or key name without surrounding blanks
-        std::size_t assignEnd = 0;  // key: first byte after the "="
-        std::string_view value;     // key: value without surrounding blanks
+        std::size_t end = 0; // first byte after the line ending
+        std::string_view name; // section or key name without surrounding blanks
+        std::size_t assignEnd = 0; // key: first byte after the "="
+        std::string_view value; // key: value without surrounding blanks
     };
 
     std::vector<Line> Lines() const;

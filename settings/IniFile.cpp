@@ -107,9 +107,9 @@ bool ReplaceFile(const std::filesystem::path &target, std::string_view text, con
     bool ok = true;
     if (existing) {
         ok = ::fchmod(fd, existing->st_mode & 07777) == 0;
-        // Only root may hand the file back to its owner; when that fails the file is still written.
-        if (ok && (existing->st_uid != ::geteuid() || existing->st_gid != ::getegid())
-            && ::fchown(fd, existing->st_uid, existing->st_gid) != 0) {
+        if (ok && (existing->st_uid != ::geteuid() || existing->st_gid != ::getegid())) {
+            // Only root may hand the file back to its owner; when that fails the file is still written.
+            [[maybe_unused]] const int chowned = ::fchown(fd, existing->st_uid, existing->st_gid);
         }
     }
     ok = ok && WriteAll(fd, text) && ::fsync(fd) == 0;
@@ -124,10 +124,10 @@ bool ReplaceFile(const std::filesystem::path &target, std::string_view text, con
 
 IniFile::IniFile(std::filesystem::path path)
     : m_path(std::move(path))
-{
-}
+{ }
 
-std::string IniFile::ReadString(std::string_view section, std::string_view key, std::string_view defaultValue) const
+std::string IniFile::ReadString(
+    std::string_view section, std::string_view key, std::string_view defaultValue) const
 {
     std::string text;
     if (ReadWholeFile(m_path, text) != ReadResult::Ok)
@@ -139,7 +139,8 @@ std::string IniFile::ReadString(std::string_view section, std::string_view key, 
     return std::string(value->substr(0, MaxValueBytes));
 }
 
-std::int32_t IniFile::ReadInteger(std::string_view section, std::string_view key, std::int32_t defaultValue) const
+std::int32_t IniFile::ReadInteger(
+    std::string_view section, std::string_view key, std::int32_t defaultValue) const
 {
     std::string text;
     if (ReadWholeFile(m_path, text) != ReadResult::Ok)
@@ -168,7 +169,7 @@ bool IniFile::WriteString(std::string_view section, std::string_view key, std::s
     if (read == ReadResult::Failed)
         return false;
 
-    struct stat status {};
+    struct stat status = {};
     const bool exists = read == ReadResult::Ok;
     if (exists) {
         if (::stat(target.c_str(), &status) != 0)

@@ -21,7 +21,8 @@ public:
 
     /// The value of `key` in `section`, cut to its first MaxValueBytes bytes. A missing or unreadable
     /// file, section or key gives `defaultValue`. A value's surrounding blanks are not part of it.
-    std::string ReadString(std::string_view section, std::string_view key, std::string_view defaultValue) const;
+    std::string ReadString(
+        std::string_view section, std::string_view key, std::string_view defaultValue) const;
 
     /// The value of `key` in `section` as a whole decimal number with an optional sign ("+" or "-") that
     /// fits 32 bits. Anything else reads as `defaultValue`: a missing key, an empty value, hexadecimal

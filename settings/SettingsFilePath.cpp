@@ -15,8 +15,8 @@ std::string_view Environment(const char *name)
 
 } // namespace
 
-std::filesystem::path SettingsFilePath(const std::filesystem::path &executable, std::string_view xdgConfigHome,
-                                       std::string_view home)
+std::filesystem::path SettingsFilePath(
+    const std::filesystem::path &executable, std::string_view xdgConfigHome, std::string_view home)
 {
     std::filesystem::path beside = executable;
     beside.replace_extension(".ini");

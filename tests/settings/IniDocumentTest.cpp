@@ -20,7 +20,10 @@ struct FindCase
     std::optional<std::string_view> expected;
 };
 
-void PrintTo(const FindCase &c, std::ostream *os) { *os << c.name; }
+void PrintTo(const FindCase &c, std::ostream *os)
+{
+    *os << c.name;
+}
 
 class IniDocumentFind : public testing::TestWithParam<FindCase>
 {
@@ -60,7 +63,7 @@ const FindCase findCases[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Cases, IniDocumentFind, testing::ValuesIn(findCases),
-                         [](const auto &info) { return std::string(info.param.name); });
+    [](const auto &info) { return std::string(info.param.name); });
 
 // ---- editing ----------------------------------------------------------------------------------
 
@@ -74,7 +77,10 @@ struct SetCase
     std::string_view after;
 };
 
-void PrintTo(const SetCase &c, std::ostream *os) { *os << c.name; }
+void PrintTo(const SetCase &c, std::ostream *os)
+{
+    *os << c.name;
+}
 
 class IniDocumentSet : public testing::TestWithParam<SetCase>
 {
@@ -90,14 +96,15 @@ TEST_P(IniDocumentSet, EditsOnlyItsLine)
 }
 
 const SetCase setCases[] = {
-    { "ReplacesValueInPlace", "; note\n[s]\nk=1\nother=2\n\n", "s", "k", "9", "; note\n[s]\nk=9\nother=2\n\n" },
+    { "ReplacesValueInPlace", "; note\n[s]\nk=1\nother=2\n\n", "s", "k", "9",
+        "; note\n[s]\nk=9\nother=2\n\n" },
     { "KeepsSpellingSpacingAndCrLf", "[S]\r\n  Key = 1  \r\nx=1\r\n", "s", "key", "20",
-      "[S]\r\n  Key = 20\r\nx=1\r\n" },
+        "[S]\r\n  Key = 20\r\nx=1\r\n" },
     { "ReplacesWithEmptyValue", "[s]\nk = 1\n", "s", "k", "", "[s]\nk =\n" },
     { "ReplacesInLastLineWithoutEnding", "[s]\nk=1", "s", "k", "22", "[s]\nk=22" },
     { "MatchesNamesWithBlanks", "[常规]\n品质=0\n", "常规   ", "品质   ", "5", "[常规]\n品质=5\n" },
     { "NewKeyAfterLastKeyOfSection", "[a]\nx=1\n; about b\n\n[b]\ny=2\n", "a", "z", "3",
-      "[a]\nx=1\nz=3\n; about b\n\n[b]\ny=2\n" },
+        "[a]\nx=1\nz=3\n; about b\n\n[b]\ny=2\n" },
     { "NewKeyInEmptySection", "[a]\n[b]\n", "a", "k", "1", "[a]\nk=1\n[b]\n" },
     { "NewKeyAfterLastLineWithoutEnding", "[a]\nx=1", "a", "k", "2", "[a]\nx=1\nk=2\n" },
     { "NewKeyStoredWithoutBlanks", "[设置    ]\n", "设置", " AddFiles ", "1", "[设置    ]\nAddFiles=1\n" },
@@ -109,16 +116,17 @@ const SetCase setCases[] = {
     { "KeyBeforeAnySectionUntouched", "k=0\n[s]\n", "s", "k", "1", "k=0\n[s]\nk=1\n" },
     { "CommentedKeyUntouched", "[s]\n;k=0\n", "s", "k", "1", "[s]\nk=1\n;k=0\n" },
     { "FirstOfDuplicateKeysEdited", "[s]\nk=1\nk=2\n", "s", "k", "5", "[s]\nk=5\nk=2\n" },
-    { "KeyInDuplicateSectionEdited", "[s]\na=1\n[t]\n[s]\nk=2\n", "s", "k", "5", "[s]\na=1\n[t]\n[s]\nk=5\n" },
+    { "KeyInDuplicateSectionEdited", "[s]\na=1\n[t]\n[s]\nk=2\n", "s", "k", "5",
+        "[s]\na=1\n[t]\n[s]\nk=5\n" },
     { "NewKeyGoesToFirstOfDuplicateSections", "[s]\na=1\n[s]\nb=2\n", "s", "k", "5",
-      "[s]\na=1\nk=5\n[s]\nb=2\n" },
+        "[s]\na=1\nk=5\n[s]\nb=2\n" },
     { "ByteOrderMarkKept", "\xEF\xBB\xBF[s]\nk=1\n", "s", "k", "2", "\xEF\xBB\xBF[s]\nk=2\n" },
     { "ValueThatLooksLikeSyntax", "[s]\n", "s", "k", "; [x] #=y", "[s]\nk=; [x] #=y\n" },
     { "UnicodeFolderPath", "", "常规   ", "目录", "/home/用户/音乐/", "[常规]\n目录=/home/用户/音乐/\n" },
 };
 
 INSTANTIATE_TEST_SUITE_P(Cases, IniDocumentSet, testing::ValuesIn(setCases),
-                         [](const auto &info) { return std::string(info.param.name); });
+    [](const auto &info) { return std::string(info.param.name); });
 
 // A value's surrounding blanks are not part of it when read, so they do not survive a round trip.
 TEST(IniDocument, ValueBlanksAreLostOnReading)
@@ -139,7 +147,10 @@ struct RefusedCase
     std::string_view value;
 };
 
-void PrintTo(const RefusedCase &c, std::ostream *os) { *os << c.name; }
+void PrintTo(const RefusedCase &c, std::ostream *os)
+{
+    *os << c.name;
+}
 
 class IniDocumentRefuses : public testing::TestWithParam<RefusedCase>
 {
@@ -167,6 +178,6 @@ const RefusedCase refusedCases[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Cases, IniDocumentRefuses, testing::ValuesIn(refusedCases),
-                         [](const auto &info) { return std::string(info.param.name); });
+    [](const auto &info) { return std::string(info.param.name); });
 
 } // namespace

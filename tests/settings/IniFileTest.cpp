@@ -38,7 +38,7 @@ std::vector<std::string> FolderEntries(const fs::path &folder)
 
 mode_t Mode(const fs::path &path)
 {
-    struct stat status {};
+    struct stat status = {};
     if (::stat(path.c_str(), &status) != 0)
         return 0;
     return status.st_mode & 07777;
@@ -79,8 +79,9 @@ TEST_F(IniFileTest, FirstWriteCreatesTheFileAndLaterWritesFillIt)
     ASSERT_TRUE(ini.WriteInteger("设置", "AddFiles", 2));
     ASSERT_TRUE(ini.WriteInteger("常规   ", "品质   ", 9));
 
-    EXPECT_EQ(ReadText(path), "[常规]\n目录=/home/用户/音乐/\n品质=9\n比特率=5\n模式=0\n优先级=-1\n"
-                              "[设置]\nAddFiles=2\n");
+    EXPECT_EQ(ReadText(path),
+        "[常规]\n目录=/home/用户/音乐/\n品质=9\n比特率=5\n模式=0\n优先级=-1\n"
+        "[设置]\nAddFiles=2\n");
     EXPECT_EQ(ini.ReadString("常规   ", "目录", ""), "/home/用户/音乐/");
     EXPECT_EQ(ini.ReadInteger("常规   ", "优先级  ", 1), -1);
     EXPECT_EQ(ini.ReadInteger("设置    ", "AddFiles", 3), 2);
@@ -101,8 +102,9 @@ TEST_F(IniFileTest, WriteKeepsEveryOtherByte)
     WriteBytes(path, TextBytes(before));
     ASSERT_TRUE(ini.WriteInteger("常规", "品质", 8));
     ASSERT_TRUE(ini.WriteString("设置", "AddFiles", "1"));
-    EXPECT_EQ(ReadText(path), "\xEF\xBB\xBF; written by hand\r\n[常规   ]\r\n品质 = 8\r\nunknown=x\r\n\r\n"
-                              "junk line\r\n[other]\r\nk=1\r\n[设置]\r\nAddFiles=1\r\n");
+    EXPECT_EQ(ReadText(path),
+        "\xEF\xBB\xBF; written by hand\r\n[常规   ]\r\n品质 = 8\r\nunknown=x\r\n\r\n"
+        "junk line\r\n[other]\r\nk=1\r\n[设置]\r\nAddFiles=1\r\n");
 }
 
 // Another program (or another IniFile) changing the file between two operations is seen at once.
@@ -150,7 +152,10 @@ struct IntegerCase
     std::optional<std::int32_t> expected; // nothing: reads as the default
 };
 
-void PrintTo(const IntegerCase &c, std::ostream *os) { *os << c.name; }
+void PrintTo(const IntegerCase &c, std::ostream *os)
+{
+    *os << c.name;
+}
 
 class IniFileInteger : public testing::TestWithParam<IntegerCase>
 {
@@ -190,7 +195,7 @@ const IntegerCase integerCases[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Cases, IniFileInteger, testing::ValuesIn(integerCases),
-                         [](const auto &info) { return std::string(info.param.name); });
+    [](const auto &info) { return std::string(info.param.name); });
 
 TEST_F(IniFileTest, IntegersAreWrittenInDecimal)
 {
@@ -273,7 +278,7 @@ TEST_F(IniFileTest, WriteThatFailsHalfwayLeavesTheOriginal)
     const Bytes before = TextBytes("[s]\nk=1\nother=2\n");
     WriteBytes(path, before);
 
-    struct rlimit saved {};
+    struct rlimit saved = {};
     ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &saved), 0);
     const auto savedHandler = std::signal(SIGXFSZ, SIG_IGN);
     struct rlimit small = saved;

@@ -17,9 +17,9 @@ namespace fs = std::filesystem;
 namespace {
 
 enum class Folder {
-    Writable,        // the executable's folder exists and may be written
+    Writable, // the executable's folder exists and may be written
     WritableWithIni, // as Writable, and the settings file is there already
-    Missing,         // the executable's folder does not exist, so nothing can be written there
+    Missing, // the executable's folder does not exist, so nothing can be written there
 };
 
 enum class Expected { Beside, XdgConfigHome, HomeConfig };
@@ -35,7 +35,10 @@ struct PathCase
     std::string_view besideName; // the file name beside the executable
 };
 
-void PrintTo(const PathCase &c, std::ostream *os) { *os << c.name; }
+void PrintTo(const PathCase &c, std::ostream *os)
+{
+    *os << c.name;
+}
 
 class SettingsFilePathTest : public testing::TestWithParam<PathCase>
 {
@@ -68,19 +71,20 @@ TEST_P(SettingsFilePathTest, ChoosesTheFile)
 
 const PathCase pathCases[] = {
     { "BesideInWritableFolder", "brimtoller", Folder::Writable, "/x/cfg", "/home/u", Expected::Beside,
-      "brimtoller.ini" },
+        "brimtoller.ini" },
     { "ExistingFileBeside", "brimtoller", Folder::WritableWithIni, "/x/cfg", "/home/u", Expected::Beside,
-      "brimtoller.ini" },
+        "brimtoller.ini" },
     { "ExtensionReplaced", "tool.exe", Folder::Writable, "", "/home/u", Expected::Beside, "tool.ini" },
-    { "InstalledUsesXdgConfigHome", "brimtoller", Folder::Missing, "/x/cfg", "/home/u", Expected::XdgConfigHome,
-      "" },
+    { "InstalledUsesXdgConfigHome", "brimtoller", Folder::Missing, "/x/cfg", "/home/u",
+        Expected::XdgConfigHome, "" },
     { "InstalledWithoutXdgUsesHome", "brimtoller", Folder::Missing, "", "/home/u", Expected::HomeConfig, "" },
     { "RelativeXdgIgnored", "brimtoller", Folder::Missing, "cfg", "/home/u", Expected::HomeConfig, "" },
-    { "NoUsableFolderKeepsBeside", "brimtoller", Folder::Missing, "", "", Expected::Beside, "brimtoller.ini" },
+    { "NoUsableFolderKeepsBeside", "brimtoller", Folder::Missing, "", "", Expected::Beside,
+        "brimtoller.ini" },
 };
 
 INSTANTIATE_TEST_SUITE_P(Cases, SettingsFilePathTest, testing::ValuesIn(pathCases),
-                         [](const auto &info) { return std::string(info.param.name); });
+    [](const auto &info) { return std::string(info.param.name); });
 
 // A folder the user may not write is the installed case; root may write anywhere.
 TEST(SettingsFilePath, ReadOnlyFolder)
@@ -96,7 +100,7 @@ TEST(SettingsFilePath, ReadOnlyFolder)
     // An existing file stays the settings file even in a read-only folder.
     EXPECT_EQ(SettingsFilePath(folder / "tool", "", "/home/u"), folder / "tool.ini");
     EXPECT_EQ(SettingsFilePath(folder / "brimtoller", "", "/home/u"),
-              fs::path("/home/u/.config/brimtoller/brimtoller.ini"));
+        fs::path("/home/u/.config/brimtoller/brimtoller.ini"));
 }
 
 TEST(SettingsFilePath, FromEnvironment)
