@@ -1,0 +1,81 @@
+#pragma once
+
+#include <QObject>
+#include <QString>
+#include <QTimer>
+
+#include <chrono>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+class QProcess;
+
+/// Runs one encoder process at a time, driven by the event loop.
+///
+/// The child reads nothing (standard input is /dev/null), its output is discarded, it runs at the
+/// nice value given to `start`, and it is killed when this program ends, however it ends. Every
+/// signal is emitted from the event loop, never from inside `start` or `terminate`. For each
+/// accepted `start` exactly one of `startFailed`, `finished` or `stopped` follows; `started` comes
+/// before `finished`, and before `stopped` when the program had got as far as running.
+///
+/// Create and use it on the thread that lives as long as the program (the GUI thread): the child
+/// is tied to the life of the thread that started it.
+class EncoderProcess : public QObject
+{
+    Q_OBJECT
+
+public:
+    explicit EncoderProcess(QObject *parent = nullptr);
+    /// Kills and reaps a child that still runs; no signal is emitted.
+    ~EncoderProcess() override;
+
+    /// Starts `program` with `arguments` (handed over as they are, no shell) at `niceValue`.
+    /// A nice value below the current one is left at the current one where the system refuses it.
+    /// False, with nothing done, while the previous process has not ended.
+    bool start(const std::filesystem::path &program, const std::vector<std::string> &arguments, int niceValue);
+
+    /// Kills the running process without waiting for it. True when a process was running: `stopped`
+    /// follows once it is gone, or `stopTimedOut` when it is still there after the stop time-out.
+    /// False, and no signal, when no process runs.
+    bool terminate();
+
+    /// True from an accepted `start` until its ending signal has been emitted.
+    bool isRunning() const { return m_active; }
+    /// The process id of the running child, 0 when there is none.
+    qint64 pid() const;
+
+    /// How long `terminate` waits for the process to be gone before it reports `stopTimedOut`.
+    void setStopTimeout(std::chrono::milliseconds timeout) { m_stopTimer.setInterval(timeout); }
+
+signals:
+    /// The program is running.
+    void started();
+    /// The program could not be run (missing, not executable, ...); `reason` is for a log.
+    void startFailed(const QString &reason);
+    /// The process has ended by itself; `ok` only for a normal exit with code 0. A non-zero exit or a
+    /// death by a signal means the encoder's output is incomplete.
+    void finished(bool ok);
+    /// The process has ended after `terminate`.
+    void stopped();
+    /// `terminate` did not end the process within the stop time-out. It is treated as running again:
+    /// when it ends later, `finished` reports it, and `terminate` may be called again.
+    void stopTimedOut();
+
+protected:
+    /// Sends the kill signal to the child. Tests replace it to stand for a process that does not die.
+    virtual void killChild();
+
+private:
+    void onStarted();
+    void onErrorOccurred(int error);
+    void onFinished(int exitCode, int exitStatus);
+    void onStopTimeout();
+    void end();
+
+    QProcess *m_process;
+    QTimer m_stopTimer;
+    bool m_active = false;   // a start was accepted and its ending signal is still due
+    bool m_stopping = false; // terminate was called and its outcome is still due
+    bool m_inStart = false;  // inside QProcess::start, which reports some failures at once
+};

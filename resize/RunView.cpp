@@ -1,0 +1,3 @@
+#include "RunView.h"
+
+RunView::~RunView() = default;

@@ -1,0 +1,115 @@
+// Re-encodes the test media with the real encoder, through the argument list and the process
+// class, and checks what comes out.
+#include "BitratePresets.h"
+#include "EncoderArguments.h"
+#include "EncoderLookup.h"
+#include "EncoderProcess.h"
+#include "HeaderSearch.h"
+#include "StreamInfo.h"
+
+#include "TempDir.h"
+
+#include <QProcess>
+#include <QSignalSpy>
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <ostream>
+#include <string>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+struct RunCase
+{
+    const char *name;
+    const char *media;  // made by the "media" fixture
+    const char *copyAs; // the source's name in the test folder; its extension need not fit the layer
+    const char *answer;
+    int layer;
+    EncoderOptions options;
+    int version;           // VersionCode of the result: 10 MPEG 1, 20 MPEG 2
+    const char *rateBits; // sampling-frequency bits, "00": 44.1 kHz in MPEG 1; nullptr: the encoder's choice
+    const char *modeBits; // channel-mode bits: "00" stereo, "11" mono; nullptr: the encoder's choice
+};
+
+void PrintTo(const RunCase &c, std::ostream *os) { *os << c.name; }
+
+/// Duration in seconds as ffprobe reads it, or a negative number when it reads none.
+double ProbeDuration(const fs::path &file)
+{
+    QProcess probe;
+    probe.start("ffprobe", { "-v", "error", "-show_entries", "format=duration", "-of", "default=nw=1:nk=1",
+                             QString::fromStdString(file.string()) });
+    if (!probe.waitForFinished(10000) || probe.exitCode() != 0)
+        return -1;
+    bool ok = false;
+    const double seconds = probe.readAllStandardOutput().trimmed().toDouble(&ok);
+    return ok ? seconds : -1;
+}
+
+class EncoderRunTest : public testing::TestWithParam<RunCase>
+{
+};
+
+TEST_P(EncoderRunTest, WritesTheRequestedStream)
+{
+    const RunCase &c = GetParam();
+    const char *pathVariable = std::getenv("PATH");
+    const fs::path lame = FindEncoder({}, pathVariable ? pathVariable : "");
+    ASSERT_FALSE(lame.empty()) << "lame is not installed";
+
+    TempDir dir;
+    const fs::path source = dir / c.copyAs;
+    fs::copy_file(MediaFile(c.media), source);
+    const fs::path target = dir / "it's a \"lite\" $name.lite.mp3";
+
+    const auto arguments = EncoderArguments(c.answer, c.layer, c.options, source, target);
+    ASSERT_FALSE(arguments.empty());
+    EncoderProcess process;
+    QSignalSpy finished(&process, &EncoderProcess::finished);
+    QSignalSpy startFailed(&process, &EncoderProcess::startFailed);
+    ASSERT_TRUE(process.start(lame, arguments, NiceValue(c.options.PriorityIndex)));
+    ASSERT_TRUE(finished.wait(20000)) << "the encoder did not end";
+    EXPECT_EQ(startFailed.count(), 0);
+    EXPECT_TRUE(finished.at(0).at(0).toBool());
+
+    const HeaderSearch search = FindFrameHeader(target);
+    ASSERT_EQ(search.outcome, HeaderSearch::Outcome::Found);
+    const auto &b = search.headerBytes;
+    StreamInfo info;
+    info.HeaderBits = IntToBits(static_cast<std::int32_t>((std::uint32_t { b[0] } << 24) | (std::uint32_t { b[1] } << 16)
+                                                          | (std::uint32_t { b[2] } << 8) | std::uint32_t { b[3] }));
+    ASSERT_TRUE(DecodeFields(info));
+    EXPECT_EQ(info.VersionCode, c.version);
+    EXPECT_EQ(info.LayerCode, 3);
+    EXPECT_EQ(info.Bitrate, PresetBitrate(c.options.PresetIndex));
+    if (c.rateBits) {
+        EXPECT_EQ(info.SampleRateBits, c.rateBits);
+    }
+    if (c.modeBits) {
+        EXPECT_EQ(info.HeaderBits.substr(24, 2), c.modeBits);
+    }
+
+    // The sources hold 3 s of tone; decoding with the wrong layer leaves a few hundred bytes.
+    const double seconds = ProbeDuration(target);
+    EXPECT_NEAR(seconds, 3.0, 0.15);
+}
+
+// Preset items: 4 is 64 kbit/s, 6 is 96, 8 is 128, 10 is 192. Options: preset, quality, mode, priority.
+INSTANTIATE_TEST_SUITE_P(
+    Media, EncoderRunTest,
+    testing::Values(
+        RunCase { "Mpeg1KeepRate", "mpeg1.mp3", "a song.mp3", "1", 3, { 6, 2, 1, 1 }, 10, nullptr, "00" },
+        RunCase { "Mpeg2ResampledTo44k", "mpeg2.mp3", "low.mp3", "2", 3, { 10, 5, 1, 2 }, 10, "00", "00" },
+        RunCase { "Mpeg2KeepRateMono", "mpeg2.mp3", "low.mp3", "1", 3, { 4, 7, 2, 3 }, 20, nullptr, "11" },
+        RunCase { "Layer2", "layer2.mp2", "band.mp2", "1", 2, { 8, 2, 0, 1 }, 10, nullptr, nullptr },
+        RunCase { "Layer2NamedMp3", "layer2.mp2", "x.mp3", "1", 2, { 8, 2, 1, 1 }, 10, nullptr, "00" },
+        RunCase { "Layer3NamedMpeg", "mpeg1.mp3", "x.mpeg", "1", 3, { 8, 2, 1, 1 }, 10, nullptr, "00" },
+        RunCase { "Layer3NamedMp2", "mpeg1.mp3", "-dash.mp2", "1", 3, { 6, 2, 2, 1 }, 10, nullptr, "11" }),
+    [](const testing::TestParamInfo<RunCase> &info) { return info.param.name; });
+
+} // namespace
