@@ -8,10 +8,14 @@ std::string_view InputOption(int layerCode)
     // data: Layer III audio fed to the Layer I decoder comes out as a few hundred bytes of noise,
     // and the encoder still reports success.
     switch (layerCode) {
-    case 1: return "--mp1input";
-    case 2: return "--mp2input";
-    case 3: return "--mp3input";
-    default: return {};
+    case 1:
+        return "--mp1input";
+    case 2:
+        return "--mp2input";
+    case 3:
+        return "--mp3input";
+    default:
+        return {};
     }
 }
 
@@ -24,8 +28,7 @@ std::string PathArgument(const std::filesystem::path &path)
 }
 
 std::vector<std::string> EncoderArguments(std::string_view resampleAnswer, int layerCode,
-                                          const EncoderOptions &options, const std::filesystem::path &source,
-                                          const std::filesystem::path &target)
+    const EncoderOptions &options, const std::filesystem::path &source, const std::filesystem::path &target)
 {
     const bool resample = resampleAnswer == "2";
     if (!resample && resampleAnswer != "1")

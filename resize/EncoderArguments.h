@@ -23,5 +23,4 @@ std::string PathArgument(const std::filesystem::path &path);
 /// encoder should be started, for any other answer, a layer outside 1 to 3, or a preset index
 /// without a bitrate.
 std::vector<std::string> EncoderArguments(std::string_view resampleAnswer, int layerCode,
-                                          const EncoderOptions &options, const std::filesystem::path &source,
-                                          const std::filesystem::path &target);
+    const EncoderOptions &options, const std::filesystem::path &source, const std::filesystem::path &target);

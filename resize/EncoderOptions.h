@@ -3,9 +3,9 @@
 /// The settings the encoder gets for one file, read from the main window's controls.
 struct EncoderOptions
 {
-    int PresetIndex = 0;   // item of the target preset list; gives the bitrate
-    int Quality = 0;       // 0 (best, slowest) to 9, handed to the encoder as -q<n>
-    int ChannelMode = 0;   // 0 auto, 1 stereo, 2 mono
+    int PresetIndex = 0; // item of the target preset list; gives the bitrate
+    int Quality = 0; // 0 (best, slowest) to 9, handed to the encoder as -q<n>
+    int ChannelMode = 0; // 0 auto, 1 stereo, 2 mono
     int PriorityIndex = 1; // 0 above normal, 1 normal, 2 below normal, 3 idle
 };
 

@@ -31,9 +31,9 @@ EncoderProcess::EncoderProcess(QObject *parent)
 
     connect(m_process, &QProcess::started, this, &EncoderProcess::onStarted);
     connect(m_process, &QProcess::errorOccurred, this,
-            [this](QProcess::ProcessError error) { onErrorOccurred(error); });
+        [this](QProcess::ProcessError error) { onErrorOccurred(error); });
     connect(m_process, &QProcess::finished, this,
-            [this](int exitCode, QProcess::ExitStatus status) { onFinished(exitCode, status); });
+        [this](int exitCode, QProcess::ExitStatus status) { onFinished(exitCode, status); });
     connect(&m_stopTimer, &QTimer::timeout, this, &EncoderProcess::onStopTimeout);
 }
 
@@ -46,8 +46,8 @@ EncoderProcess::~EncoderProcess()
     }
 }
 
-bool EncoderProcess::start(const std::filesystem::path &program, const std::vector<std::string> &arguments,
-                           int niceValue)
+bool EncoderProcess::start(
+    const std::filesystem::path &program, const std::vector<std::string> &arguments, int niceValue)
 {
     if (m_active || m_process->state() != QProcess::NotRunning)
         return false;
@@ -91,11 +91,20 @@ bool EncoderProcess::terminate()
     return true;
 }
 
-qint64 EncoderProcess::pid() const { return m_process->processId(); }
+qint64 EncoderProcess::pid() const
+{
+    return m_process->processId();
+}
 
-void EncoderProcess::killChild() { m_process->kill(); }
+void EncoderProcess::killChild()
+{
+    m_process->kill();
+}
 
-void EncoderProcess::onStarted() { emit started(); }
+void EncoderProcess::onStarted()
+{
+    emit started();
+}
 
 void EncoderProcess::onErrorOccurred(int error)
 {
@@ -106,7 +115,8 @@ void EncoderProcess::onErrorOccurred(int error)
     if (m_inStart) {
         // Some failures (no program, no resources to fork) are reported from inside start();
         // hand them to the caller from the event loop like every other outcome.
-        QMetaObject::invokeMethod(this, [this, error] { onErrorOccurred(error); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            this, [this, error] { onErrorOccurred(error); }, Qt::QueuedConnection);
         return;
     }
     const bool stopping = m_stopping;

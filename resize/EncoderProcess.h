@@ -33,7 +33,8 @@ public:
     /// Starts `program` with `arguments` (handed over as they are, no shell) at `niceValue`.
     /// A nice value below the current one is left at the current one where the system refuses it.
     /// False, with nothing done, while the previous process has not ended.
-    bool start(const std::filesystem::path &program, const std::vector<std::string> &arguments, int niceValue);
+    bool start(
+        const std::filesystem::path &program, const std::vector<std::string> &arguments, int niceValue);
 
     /// Kills the running process without waiting for it. True when a process was running: `stopped`
     /// follows once it is gone, or `stopTimedOut` when it is still there after the stop time-out.
@@ -75,7 +76,7 @@ private:
 
     QProcess *m_process;
     QTimer m_stopTimer;
-    bool m_active = false;   // a start was accepted and its ending signal is still due
+    bool m_active = false; // a start was accepted and its ending signal is still due
     bool m_stopping = false; // terminate was called and its outcome is still due
-    bool m_inStart = false;  // inside QProcess::start, which reports some failures at once
+    bool m_inStart = false; // inside QProcess::start, which reports some failures at once
 };

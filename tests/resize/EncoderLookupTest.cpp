@@ -21,7 +21,7 @@ enum class Entry {
     LinkToExecutable,
     DanglingLink,
     EmptyPathEntry, // only in the search path: "" between two colons
-    MissingFolder,  // only in the search path: a folder that does not exist
+    MissingFolder, // only in the search path: a folder that does not exist
 };
 
 constexpr int NotFound = -2;
@@ -35,7 +35,10 @@ struct LookupCase
     int expected; // NotFound, Beside or the index into searchPath
 };
 
-void PrintTo(const LookupCase &c, std::ostream *os) { *os << c.name; }
+void PrintTo(const LookupCase &c, std::ostream *os)
+{
+    *os << c.name;
+}
 
 void Make(const fs::path &folder, Entry entry)
 {
@@ -44,8 +47,9 @@ void Make(const fs::path &folder, Entry entry)
     case Entry::Executable:
     case Entry::NotExecutable:
         WriteBytes(file, TextBytes("#!/bin/sh\n"));
-        fs::permissions(file, entry == Entry::Executable ? fs::perms::owner_all : fs::perms::owner_read
-                                                                                      | fs::perms::owner_write);
+        fs::permissions(file,
+            entry == Entry::Executable ? fs::perms::owner_all
+                                       : fs::perms::owner_read | fs::perms::owner_write);
         break;
     case Entry::Folder:
         fs::create_directory(file);
@@ -100,21 +104,19 @@ TEST_P(EncoderLookupTest, FindsTheFirstRunnableEncoder)
 
 using E = Entry;
 
-INSTANTIATE_TEST_SUITE_P(
-    Folders, EncoderLookupTest,
-    testing::Values(
-        LookupCase { "BesideTheProgramWins", E::Executable, { E::Executable }, Beside },
+INSTANTIATE_TEST_SUITE_P(Folders, EncoderLookupTest,
+    testing::Values(LookupCase { "BesideTheProgramWins", E::Executable, { E::Executable }, Beside },
         LookupCase { "LinkBesideTheProgram", E::LinkToExecutable, {}, Beside },
         LookupCase { "NotExecutableBesideFallsBackToPath", E::NotExecutable, { E::Executable }, 0 },
         LookupCase { "FolderBesideFallsBackToPath", E::Folder, { E::Executable }, 0 },
         LookupCase { "DanglingLinkBesideFallsBackToPath", E::DanglingLink, { E::Executable }, 0 },
         LookupCase { "FirstRunnableOnPath", E::Nothing,
-                     { E::MissingFolder, E::Nothing, E::NotExecutable, E::Folder, E::Executable, E::Executable },
-                     4 },
+            { E::MissingFolder, E::Nothing, E::NotExecutable, E::Folder, E::Executable, E::Executable }, 4 },
         LookupCase { "LinkOnPath", E::Nothing, { E::DanglingLink, E::LinkToExecutable }, 1 },
-        LookupCase { "EmptyEntriesSkipped", E::Nothing, { E::EmptyPathEntry, E::EmptyPathEntry, E::Executable }, 2 },
+        LookupCase {
+            "EmptyEntriesSkipped", E::Nothing, { E::EmptyPathEntry, E::EmptyPathEntry, E::Executable }, 2 },
         LookupCase { "NothingRunnableAnywhere", E::NotExecutable, { E::Folder, E::NotExecutable, E::Nothing },
-                     NotFound },
+            NotFound },
         LookupCase { "EmptySearchPath", E::Nothing, {}, NotFound }),
     [](const testing::TestParamInfo<LookupCase> &info) { return info.param.name; });
 

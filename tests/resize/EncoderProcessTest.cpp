@@ -1,5 +1,5 @@
-#include "EncoderOptions.h"
 #include "EncoderProcess.h"
+#include "EncoderOptions.h"
 
 #include "TempDir.h"
 
@@ -87,13 +87,12 @@ struct Spies
         , finished(&process, &EncoderProcess::finished)
         , stopped(&process, &EncoderProcess::stopped)
         , stopTimedOut(&process, &EncoderProcess::stopTimedOut)
-    {
-    }
+    { }
 
     int total() const
     {
         return int(started.count() + startFailed.count() + finished.count() + stopped.count()
-                   + stopTimedOut.count());
+            + stopTimedOut.count());
     }
 
     QSignalSpy started;
@@ -112,7 +111,10 @@ struct EndingCase
     bool ok;
 };
 
-void PrintTo(const EndingCase &c, std::ostream *os) { *os << c.name; }
+void PrintTo(const EndingCase &c, std::ostream *os)
+{
+    *os << c.name;
+}
 
 class EncoderEndingTest : public testing::TestWithParam<EndingCase>
 {
@@ -138,11 +140,10 @@ TEST_P(EncoderEndingTest, ReportsSuccessOnlyForExitCodeZero)
 
 // "cat" copies its standard input until it ends: it ends at once only when that input is empty.
 INSTANTIATE_TEST_SUITE_P(Scripts, EncoderEndingTest,
-                         testing::Values(EndingCase { "ExitZero", "exit 0", true },
-                                         EndingCase { "ExitThree", "exit 3", false },
-                                         EndingCase { "KilledBySignal", "kill -SEGV $$", false },
-                                         EndingCase { "EmptyStandardInput", "exec cat", true }),
-                         [](const testing::TestParamInfo<EndingCase> &info) { return info.param.name; });
+    testing::Values(EndingCase { "ExitZero", "exit 0", true }, EndingCase { "ExitThree", "exit 3", false },
+        EndingCase { "KilledBySignal", "kill -SEGV $$", false },
+        EndingCase { "EmptyStandardInput", "exec cat", true }),
+    [](const testing::TestParamInfo<EndingCase> &info) { return info.param.name; });
 
 // ---- Programs that cannot be run ----
 
@@ -154,7 +155,10 @@ struct StartFailureCase
     Program program;
 };
 
-void PrintTo(const StartFailureCase &c, std::ostream *os) { *os << c.name; }
+void PrintTo(const StartFailureCase &c, std::ostream *os)
+{
+    *os << c.name;
+}
 
 class EncoderStartFailureTest : public testing::TestWithParam<StartFailureCase>
 {
@@ -198,11 +202,10 @@ TEST_P(EncoderStartFailureTest, ReportsStartFailedOnly)
 }
 
 INSTANTIATE_TEST_SUITE_P(Programs, EncoderStartFailureTest,
-                         testing::Values(StartFailureCase { "Missing", Program::Missing },
-                                         StartFailureCase { "NotExecutable", Program::NotExecutable },
-                                         StartFailureCase { "Folder", Program::Folder },
-                                         StartFailureCase { "Empty", Program::Empty }),
-                         [](const testing::TestParamInfo<StartFailureCase> &info) { return info.param.name; });
+    testing::Values(StartFailureCase { "Missing", Program::Missing },
+        StartFailureCase { "NotExecutable", Program::NotExecutable },
+        StartFailureCase { "Folder", Program::Folder }, StartFailureCase { "Empty", Program::Empty }),
+    [](const testing::TestParamInfo<StartFailureCase> &info) { return info.param.name; });
 
 // ---- The child's priority and standard channels ----
 
@@ -225,7 +228,7 @@ TEST_P(EncoderPriorityTest, ChildRunsAtTheItemsNiceValue)
 }
 
 INSTANTIATE_TEST_SUITE_P(PriorityItems, EncoderPriorityTest, testing::Values(0, 1, 2, 3, 7),
-                         [](const testing::TestParamInfo<int> &info) { return "Item" + std::to_string(info.param); });
+    [](const testing::TestParamInfo<int> &info) { return "Item" + std::to_string(info.param); });
 
 TEST(EncoderChannelsTest, StandardChannelsAreTheNullDevice)
 {
@@ -328,7 +331,8 @@ TEST(EncoderTerminateTest, AfterATimeOutANaturalEndIsReportedAsFinished)
     StubbornProcess process;
     process.setStopTimeout(100ms);
     Spies spies(process);
-    ASSERT_TRUE(process.start(Shell, { "-c", "while [ ! -e \"$0\" ]; do sleep 0.02; done", flag.string() }, 0));
+    ASSERT_TRUE(
+        process.start(Shell, { "-c", "while [ ! -e \"$0\" ]; do sleep 0.02; done", flag.string() }, 0));
     ASSERT_TRUE(spies.started.wait(WaitMs));
     ASSERT_TRUE(process.terminate());
     ASSERT_TRUE(spies.stopTimedOut.wait(WaitMs));
@@ -359,7 +363,8 @@ TEST(EncoderLifetimeTest, DestructorKillsAndReapsTheChild)
 TEST(EncoderLifetimeTest, ChildDiesWhenTheProgramIsKilled)
 {
     QProcess host;
-    host.start(QStringLiteral(BRIM_ENCODER_HOST), { QString::fromStdString(Shell.string()), "-c", "exec sleep 30" });
+    host.start(
+        QStringLiteral(BRIM_ENCODER_HOST), { QString::fromStdString(Shell.string()), "-c", "exec sleep 30" });
     ASSERT_TRUE(host.waitForStarted(WaitMs));
     QByteArray line;
     while (!line.contains('\n') && host.waitForReadyRead(WaitMs))

@@ -26,24 +26,28 @@ namespace fs = std::filesystem;
 struct RunCase
 {
     const char *name;
-    const char *media;  // made by the "media" fixture
+    const char *media; // made by the "media" fixture
     const char *copyAs; // the source's name in the test folder; its extension need not fit the layer
     const char *answer;
     int layer;
     EncoderOptions options;
-    int version;           // VersionCode of the result: 10 MPEG 1, 20 MPEG 2
+    int version; // VersionCode of the result: 10 MPEG 1, 20 MPEG 2
     const char *rateBits; // sampling-frequency bits, "00": 44.1 kHz in MPEG 1; nullptr: the encoder's choice
     const char *modeBits; // channel-mode bits: "00" stereo, "11" mono; nullptr: the encoder's choice
 };
 
-void PrintTo(const RunCase &c, std::ostream *os) { *os << c.name; }
+void PrintTo(const RunCase &c, std::ostream *os)
+{
+    *os << c.name;
+}
 
 /// Duration in seconds as ffprobe reads it, or a negative number when it reads none.
 double ProbeDuration(const fs::path &file)
 {
     QProcess probe;
-    probe.start("ffprobe", { "-v", "error", "-show_entries", "format=duration", "-of", "default=nw=1:nk=1",
-                             QString::fromStdString(file.string()) });
+    probe.start("ffprobe",
+        { "-v", "error", "-show_entries", "format=duration", "-of", "default=nw=1:nk=1",
+            QString::fromStdString(file.string()) });
     if (!probe.waitForFinished(10000) || probe.exitCode() != 0)
         return -1;
     bool ok = false;
@@ -81,8 +85,8 @@ TEST_P(EncoderRunTest, WritesTheRequestedStream)
     ASSERT_EQ(search.outcome, HeaderSearch::Outcome::Found);
     const auto &b = search.headerBytes;
     StreamInfo info;
-    info.HeaderBits = IntToBits(static_cast<std::int32_t>((std::uint32_t { b[0] } << 24) | (std::uint32_t { b[1] } << 16)
-                                                          | (std::uint32_t { b[2] } << 8) | std::uint32_t { b[3] }));
+    info.HeaderBits = IntToBits(static_cast<std::int32_t>((std::uint32_t { b[0] } << 24)
+        | (std::uint32_t { b[1] } << 16) | (std::uint32_t { b[2] } << 8) | std::uint32_t { b[3] }));
     ASSERT_TRUE(DecodeFields(info));
     EXPECT_EQ(info.VersionCode, c.version);
     EXPECT_EQ(info.LayerCode, 3);
@@ -100,8 +104,7 @@ TEST_P(EncoderRunTest, WritesTheRequestedStream)
 }
 
 // Preset items: 4 is 64 kbit/s, 6 is 96, 8 is 128, 10 is 192. Options: preset, quality, mode, priority.
-INSTANTIATE_TEST_SUITE_P(
-    Media, EncoderRunTest,
+INSTANTIATE_TEST_SUITE_P(Media, EncoderRunTest,
     testing::Values(
         RunCase { "Mpeg1KeepRate", "mpeg1.mp3", "a song.mp3", "1", 3, { 6, 2, 1, 1 }, 10, nullptr, "00" },
         RunCase { "Mpeg2ResampledTo44k", "mpeg2.mp3", "low.mp3", "2", 3, { 10, 5, 1, 2 }, 10, "00", "00" },
