@@ -1,5 +1,9 @@
+#include "AppEnvironment.h"
+#include "BrimResources.h"
+#include "QtDesktop.h"
+#include "TfrmMain.h"
+
 #include <QApplication>
-#include <QMainWindow>
 
 #include <cstdio>
 #include <cstdlib>
@@ -29,9 +33,14 @@ int main(int argc, char **argv)
     }
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Brimtoller"));
-    QMainWindow window;
-    window.setWindowTitle(QStringLiteral("Brimtoller"));
-    window.resize(900, 571);
+    InitBrimResources();
+    app.setWindowIcon(QIcon(QStringLiteral(":/brimtoller")));
+
+    QtDesktop desktop;
+    TfrmMain window(DetectEnvironment(), desktop);
+    // Without the encoder the program has told the user and ends without saving anything.
+    if (!window.encoderFound())
+        return 0;
     window.show();
     return QApplication::exec();
 }

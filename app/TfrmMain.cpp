@@ -1,0 +1,470 @@
+#include "TfrmMain.h"
+
+#include "AnchorPanel.h"
+#include "Desktop.h"
+#include "FileListView.h"
+#include "FileNames.h"
+#include "HelpFile.h"
+#include "IniFile.h"
+#include "KeyPreview.h"
+#include "PictureSet.h"
+#include "ProgramFont.h"
+#include "ResizeRun.h"
+#include "SettingsWriteFailure.h"
+#include "TfrmAbout.h"
+#include "TfrmSettings.h"
+
+#include <BitratePresets.h>
+
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QFile>
+#include <QIcon>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLocale>
+#include <QMenu>
+#include <QMenuBar>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QScreen>
+#include <QSlider>
+#include <QStatusBar>
+#include <QTimer>
+#include <QToolBar>
+#include <QToolButton>
+
+#include <algorithm>
+
+namespace {
+
+// Settings file: section and key names as the file has always had them, blanks included.
+const char *const GeneralSection = "常规   ";
+const char *const FolderKey = "目录";
+const char *const QualityKey = "品质   ";
+const char *const PresetKey = "比特率";
+const char *const ModeKey = "模式";
+const char *const PriorityKey = "优先级  ";
+const char *const SettingsSectionRead = "设置    ";
+const char *const AddFilesKey = "AddFiles";
+
+// The tab control's size that the places of its controls were designed for.
+const QSize DesignSize(892, 415);
+
+std::string Utf8(const QString &text) { return text.toUtf8().toStdString(); }
+
+QLabel *MakeLabel(const char *name, const QString &text)
+{
+    auto *label = new QLabel(text);
+    label->setObjectName(QLatin1String(name));
+    return label;
+}
+
+template<typename T>
+T *Named(T *object, const char *name)
+{
+    object->setObjectName(QLatin1String(name));
+    return object;
+}
+
+} // namespace
+
+TfrmMain::TfrmMain(AppEnvironment environment, Desktop &desktop, QWidget *parent)
+    : QMainWindow(parent)
+    , m_environment(std::move(environment))
+    , m_desktop(desktop)
+{
+    setObjectName(QStringLiteral("frmMain"));
+    setWindowTitle(QStringLiteral("Brimtoller"));
+    setWindowIconText(m_state.ApplicationTitle);
+    ApplyProgramFont(this);
+    resize(900, 571);
+    setMinimumSize(744, 560);
+    buildMenus();
+    buildToolBar();
+    buildControls();
+    buildStatusBar();
+    new KeyPreview(this, [this](QKeyEvent *event) { return FormKeyUp(event); });
+    ListView1->installEventFilter(this);
+    FormCreate();
+}
+
+TfrmMain::~TfrmMain() = default;
+
+void TfrmMain::buildControls()
+{
+    TabControl1 = Named(new AnchorPanel(DesignSize), "TabControl1");
+    setCentralWidget(TabControl1);
+    const Qt::Edges topRight = Qt::TopEdge | Qt::RightEdge;
+    const Qt::Edges leftBottom = Qt::LeftEdge | Qt::BottomEdge;
+    const Qt::Edges rightBottom = Qt::RightEdge | Qt::BottomEdge;
+
+    ListView1 = Named(new FileListView, "ListView1");
+    TabControl1->place(ListView1, { 16, 15, 733, 347 }, Qt::LeftEdge | Qt::TopEdge | Qt::RightEdge | Qt::BottomEdge);
+    connect(ListView1, &FileListView::mouseClicked, this, &TfrmMain::ListView1Click);
+    connect(ListView1, &QWidget::customContextMenuRequested, this,
+            [this](const QPoint &at) { PopupMenu1->exec(ListView1->viewport()->mapToGlobal(at)); });
+
+    Button2 = Named(new QPushButton(QStringLiteral("添加文件夹(&A)...")), "Button2");
+    TabControl1->place(Button2, { 763, 15, 116, 25 }, topRight);
+    connect(Button2, &QPushButton::clicked, this, &TfrmMain::Button2Click);
+
+    Label1 = MakeLabel("Label1", QStringLiteral("品质"));
+    TabControl1->place(Label1, { 763, 95, 40, 14 }, topRight);
+    Label2 = MakeLabel("Label2", QStringLiteral("速度"));
+    TabControl1->place(Label2, { 847, 95, 40, 14 }, topRight);
+    TrackBar1 = Named(new QSlider(Qt::Horizontal), "TrackBar1");
+    TrackBar1->setRange(0, 9);
+    TrackBar1->setSingleStep(1);
+    TrackBar1->setPageStep(1);
+    TrackBar1->setTickPosition(QSlider::TicksBelow);
+    TrackBar1->setTickInterval(1);
+    TabControl1->place(TrackBar1, { 759, 111, 124, 22 }, topRight);
+
+    Label3 = MakeLabel("Label3", QStringLiteral("比特率与采样率："));
+    TabControl1->place(Label3, { 763, 135, 120, 14 }, topRight);
+    ComboBox1 = Named(new QComboBox, "ComboBox1");
+    for (const BitratePreset &preset : BitratePresets)
+        ComboBox1->addItem(QString::fromUtf8(preset.text.data(), static_cast<qsizetype>(preset.text.size())));
+    TabControl1->place(ComboBox1, { 763, 151, 116, 22 }, topRight);
+    connect(ComboBox1, &QComboBox::activated, this, &TfrmMain::ComboBox1Change);
+
+    lblDone = MakeLabel("lblDone", QStringLiteral("完成文件："));
+    QPalette navy = lblDone->palette();
+    navy.setColor(QPalette::WindowText, QColor(0, 0, 128));
+    lblDone->setPalette(navy);
+    TabControl1->place(lblDone, { 763, 191, 129, 14 }, topRight);
+
+    Label6 = MakeLabel("Label6", QStringLiteral("模式："));
+    TabControl1->place(Label6, { 763, 225, 100, 14 }, topRight);
+    ComboBox4 = Named(new QComboBox, "ComboBox4");
+    ComboBox4->addItems({ QStringLiteral("自动"), QStringLiteral("立体声"), QStringLiteral("单声道") });
+    TabControl1->place(ComboBox4, { 763, 241, 116, 22 }, topRight);
+
+    Label5 = MakeLabel("Label5", QStringLiteral("优先级："));
+    TabControl1->place(Label5, { 763, 274, 100, 14 }, topRight);
+    ComboBox3 = Named(new QComboBox, "ComboBox3");
+    ComboBox3->addItems({ QStringLiteral("高于标准"), QStringLiteral("标准(推荐)"), QStringLiteral("低于标准"),
+                          QStringLiteral("低") });
+    TabControl1->place(ComboBox3, { 763, 290, 116, 22 }, topRight);
+    connect(ComboBox3, &QComboBox::activated, this, &TfrmMain::ComboBox3Change);
+
+    Button4 = Named(new QPushButton(QStringLiteral("清除列表(&C)")), "Button4");
+    Button4->setEnabled(false);
+    TabControl1->place(Button4, { 783, 322, 98, 25 }, topRight);
+    connect(Button4, &QPushButton::clicked, this, &TfrmMain::Button4Click);
+
+    Button1 = Named(new QPushButton(QStringLiteral("调整大小(&R)！")), "Button1");
+    Button1->setEnabled(false);
+    TabControl1->place(Button1, { 784, 358, 96, 25 }, topRight);
+    connect(Button1, &QPushButton::clicked, this, &TfrmMain::Button1Click);
+
+    // Kept from the first layout of the window: hidden, disabled, without a task.
+    Button3 = Named(new QPushButton(QStringLiteral("目标文件夹")), "Button3");
+    Button3->setEnabled(false);
+    TabControl1->place(Button3, { 763, 50, 116, 25 }, topRight);
+    Button3->hide();
+
+    Label4 = MakeLabel("Label4", QStringLiteral("总体："));
+    TabControl1->place(Label4, { 16, 370, 38, 14 }, leftBottom);
+    PBarTotal = Named(new QProgressBar, "PBarTotal");
+    PBarTotal->setRange(0, 100);
+    PBarTotal->setValue(0);
+    PBarTotal->setTextVisible(false);
+    TabControl1->place(PBarTotal, { 54, 371, 513, 12 }, leftBottom);
+    Label7 = MakeLabel("Label7", QStringLiteral("文件："));
+    TabControl1->place(Label7, { 16, 390, 38, 14 }, leftBottom);
+    PBar = Named(new QProgressBar, "PBar");
+    PBar->setRange(0, 100);
+    PBar->setValue(0);
+    PBar->setTextVisible(false);
+    TabControl1->place(PBar, { 54, 391, 513, 12 }, leftBottom);
+
+    lblTotalDone = MakeLabel("lblTotalDone", QStringLiteral("0%"));
+    TabControl1->place(lblTotalDone, { 587, 370, 29, 14 }, rightBottom);
+    lblEstTime = MakeLabel("lblEstTime", QStringLiteral("估计时间： 00:00:00"));
+    TabControl1->place(lblEstTime, { 616, 370, 200, 14 }, rightBottom);
+    lblFileDone = MakeLabel("lblFileDone", QStringLiteral("0%"));
+    TabControl1->place(lblFileDone, { 587, 390, 29, 14 }, rightBottom);
+    lblElapTime = MakeLabel("lblElapTime", QStringLiteral("逝去时间： 00:00:00"));
+    TabControl1->place(lblElapTime, { 616, 390, 200, 14 }, rightBottom);
+
+    TabControl1->setAfterLayout([this] { FormResize(); });
+
+    Timer1 = Named(new QTimer(this), "Timer1");
+    Timer1->setInterval(1000);
+    connect(Timer1, &QTimer::timeout, this, &TfrmMain::Timer1Timer);
+}
+
+void TfrmMain::buildMenus()
+{
+    // Shortcut texts follow a tab: the menu shows them, while the keys themselves are handled on
+    // their release by FormKeyUp, so an item never runs twice.
+    const auto item = [this](QMenu *menu, const char *name, const QString &caption, bool enabled) {
+        QAction *action = Named(menu->addAction(caption), name);
+        action->setEnabled(enabled);
+        return action;
+    };
+    MenuBar1 = Named(new QMenuBar(this), "MenuBar1");
+    setMenuBar(MenuBar1);
+
+    File1 = Named(MenuBar1->addMenu(QStringLiteral("文件(&F)")), "File1");
+    Addfiles1 = item(File1, "Addfiles1", QStringLiteral("添加文件夹(&A)...\tCtrl+O"), true);
+    Named(File1->addSeparator(), "N2");
+    Removeselected2 = item(File1, "Removeselected2", QStringLiteral("移除选定文件(&R)\tDel"), false);
+    Clearfilelist2 = item(File1, "Clearfilelist2", QStringLiteral("清除列表(&C)"), false);
+    Named(File1->addSeparator(), "N4");
+    Exit1 = item(File1, "Exit1", QStringLiteral("退出(&X)\tCtrl+Q"), true);
+
+    Setiings1 = Named(MenuBar1->addMenu(QStringLiteral("设置(&S)")), "Setiings1");
+    Settings1 = item(Setiings1, "Settings1", QStringLiteral("设置(&S)..."), true);
+
+    About1 = Named(MenuBar1->addMenu(QStringLiteral("帮助(&H)")), "About1");
+    Help1 = item(About1, "Help1", QStringLiteral("帮助(&H)\tF1"), true);
+    Named(About1->addSeparator(), "N3");
+    About2 = item(About1, "About2", QStringLiteral("关于(&A)..."), true);
+
+    PopupMenu1 = Named(new QMenu(this), "PopupMenu1");
+    Removefile1 = item(PopupMenu1, "Removefile1", QStringLiteral("移除文件(&R)"), false);
+    Named(PopupMenu1->addSeparator(), "N1");
+    Checkall1 = item(PopupMenu1, "Checkall1", QStringLiteral("全选(&A)"), false);
+    Uncheckall1 = item(PopupMenu1, "Uncheckall1", QStringLiteral("全不选(&U)"), false);
+
+    connect(Addfiles1, &QAction::triggered, this, &TfrmMain::Button2Click);
+    connect(Removeselected2, &QAction::triggered, this, &TfrmMain::Removefile1Click);
+    connect(Clearfilelist2, &QAction::triggered, this, &TfrmMain::Button4Click);
+    connect(Exit1, &QAction::triggered, this, &TfrmMain::Exit1Click);
+    connect(Settings1, &QAction::triggered, this, &TfrmMain::Settings1Click);
+    connect(Help1, &QAction::triggered, this, &TfrmMain::Help1Click);
+    connect(About2, &QAction::triggered, this, &TfrmMain::About2Click);
+    connect(Removefile1, &QAction::triggered, this, &TfrmMain::Removefile1Click);
+    connect(Checkall1, &QAction::triggered, this, &TfrmMain::Checkall1Click);
+    connect(Uncheckall1, &QAction::triggered, this, &TfrmMain::Uncheckall1Click);
+}
+
+void TfrmMain::buildToolBar()
+{
+    ToolBar1 = Named(new QToolBar(this), "ToolBar1");
+    ToolBar1->setMovable(false);
+    ToolBar1->setFloatable(false);
+    ToolBar1->setMinimumHeight(70);
+    ToolBar1->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
+    ToolBar1->setIconSize(QSize(48, 48));
+    addToolBar(Qt::TopToolBarArea, ToolBar1);
+
+    const auto button = [this](const char *name, const QString &caption, bool enabled) {
+        auto *toolButton = Named(new QToolButton, name);
+        toolButton->setText(caption);
+        toolButton->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
+        toolButton->setAutoRaise(true);
+        toolButton->setEnabled(enabled);
+        ToolBar1->addWidget(toolButton);
+        return toolButton;
+    };
+    const auto gap = [this](const char *name, bool line) {
+        auto *frame = Named(new QFrame, name);
+        frame->setFixedWidth(8);
+        if (line)
+            frame->setFrameShape(QFrame::VLine);
+        ToolBar1->addWidget(frame);
+    };
+    ToolButton1 = button("ToolButton1", QStringLiteral("添加文件夹(&A)"), true);
+    ToolButton2 = button("ToolButton2", QStringLiteral("清除列表(&C)"), false);
+    ToolButton3 = button("ToolButton3", QStringLiteral("移除文件(&R)"), false);
+    gap("ToolButton4", false);
+    ToolButton5 = button("ToolButton5", QStringLiteral("调整大小(&R)"), false);
+    gap("ToolButton7", true);
+    ToolButton6 = button("ToolButton6", QStringLiteral("设置(&S)"), true);
+
+    connect(ToolButton1, &QToolButton::clicked, this, &TfrmMain::Button2Click);
+    connect(ToolButton2, &QToolButton::clicked, this, &TfrmMain::Button4Click);
+    connect(ToolButton3, &QToolButton::clicked, this, &TfrmMain::Removefile1Click);
+    connect(ToolButton5, &QToolButton::clicked, this, &TfrmMain::Button1Click);
+    connect(ToolButton6, &QToolButton::clicked, this, &TfrmMain::Settings1Click);
+}
+
+void TfrmMain::buildStatusBar()
+{
+    StatusBar1 = Named(new QStatusBar(this), "StatusBar1");
+    setStatusBar(StatusBar1);
+    StatusBar1->setSizeGripEnabled(true);
+    const QString texts[5] = { QStringLiteral("Brimtoller 1.0 | 需要帮助，请按 F1"), QStringLiteral("总计文件： 0"),
+                               QStringLiteral("完成文件："), QStringLiteral("完成： 0%"), QStringLiteral("文件： 无") };
+    const int widths[4] = { 205, 123, 123, 123 };
+    for (int i = 0; i < 5; ++i) {
+        StatusPanels[i] = Named(new QLabel(texts[i]), "StatusPanel");
+        StatusPanels[i]->setObjectName(QStringLiteral("StatusPanel%1").arg(i));
+        StatusPanels[i]->setFrameShape(QFrame::Panel);
+        StatusPanels[i]->setFrameShadow(QFrame::Sunken);
+        if (i < 4)
+            StatusPanels[i]->setFixedWidth(widths[i]);
+        StatusBar1->addWidget(StatusPanels[i], i < 4 ? 0 : 1);
+    }
+}
+
+void TfrmMain::FormCreate()
+{
+    if (m_environment.encoder.empty()) {
+        m_desktop.showMessage({ this,
+                                QStringLiteral("错误！\n找不到 lame.exe：（") + m_environment.programFolder
+                                    + QStringLiteral(")."),
+                                QStringLiteral("错误 "), QMessageBox::Critical, QMessageBox::Ok, QMessageBox::NoButton });
+    }
+    ComboBox1->setCurrentIndex(DefaultPresetIndex);
+    ComboBox3->setCurrentIndex(1);
+    ComboBox4->setCurrentIndex(0);
+    ListView1Click();
+    LoadSettings();
+    m_osVersionNumber = m_environment.osVersionNumber;
+    m_confirmedPriorityIndex = ComboBox3->currentIndex();
+}
+
+void TfrmMain::closeEvent(QCloseEvent *event)
+{
+    // FormCloseQuery
+    if (m_state.Run.Worker != nullptr) {
+        const auto answer = m_desktop.showMessage({ this, QStringLiteral("文件正在处理中...要停止调整文件吗？"),
+                                                    QStringLiteral("Brimtoller"), QMessageBox::Question,
+                                                    QMessageBox::Yes | QMessageBox::No, QMessageBox::No });
+        if (answer != QMessageBox::Yes) {
+            event->ignore();
+            return;
+        }
+        m_state.Run.StopRequested = true;
+        // The window goes now, and no encoder may outlive it: end the run's encoder at once.
+        m_state.Run.Worker->stopNow();
+    }
+    SaveSettings();
+    event->accept();
+}
+
+void TfrmMain::Exit1Click() { close(); }
+
+void TfrmMain::showEvent(QShowEvent *event)
+{
+    QMainWindow::showEvent(event);
+    PrepareToolBar();
+}
+
+void TfrmMain::PrepareToolBar()
+{
+    // The icon list is built once; later calls only attach it again and refit the bar.
+    if (!m_toolBarIcons) {
+        m_toolBarIcons = std::make_unique<std::vector<QIcon>>();
+        const bool firstSet = UsesFirstPictureSet(m_osVersionNumber);
+        for (int i = 1; i <= 5; ++i)
+            m_toolBarIcons->emplace_back(QStringLiteral(":/icon%1").arg(firstSet ? i : i + 10));
+        ++m_toolBarBuilds;
+    }
+    QToolButton *const buttons[5] = { ToolButton1, ToolButton2, ToolButton3, ToolButton5, ToolButton6 };
+    for (int i = 0; i < 5; ++i) {
+        buttons[i]->setIcon((*m_toolBarIcons)[static_cast<std::size_t>(i)]);
+        buttons[i]->setFixedSize(95, 68);
+    }
+    resize(width() + 1, height());
+    resize(width() - 1, height());
+    FormResize();
+}
+
+void TfrmMain::FormResize()
+{
+    const int barWidth = ListView1->width() - 210;
+    PBar->resize(barWidth, PBar->height());
+    PBarTotal->resize(barWidth, PBarTotal->height());
+}
+
+bool TfrmMain::runInProgress() const { return Button1->text() == QStringLiteral("停止！"); }
+
+bool TfrmMain::FormKeyUp(QKeyEvent *event)
+{
+    if (event->type() != QEvent::KeyRelease || event->isAutoRepeat())
+        return false;
+    const bool ctrl = event->modifiers().testFlag(Qt::ControlModifier);
+    if (!runInProgress()) {
+        if (event->key() == Qt::Key_F1) {
+            Help1Click();
+            return true;
+        }
+        if (ctrl && event->key() == Qt::Key_O) {
+            Button2Click();
+            return true;
+        }
+        if (ctrl && event->key() == Qt::Key_Q) {
+            Exit1Click();
+            return true;
+        }
+    } else if (event->key() == Qt::Key_Escape) {
+        Button1Click();
+        return true;
+    }
+    return false;
+}
+
+bool TfrmMain::ListView1KeyUp(QKeyEvent *event)
+{
+    if (event->isAutoRepeat() || event->key() != Qt::Key_Delete)
+        return false;
+    if (ListView1->rowCount() == 0 || runInProgress())
+        return false;
+    Removefile1Click();
+    return true;
+}
+
+bool TfrmMain::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == ListView1 && event->type() == QEvent::KeyRelease)
+        return ListView1KeyUp(static_cast<QKeyEvent *>(event));
+    return QMainWindow::eventFilter(watched, event);
+}
+
+void TfrmMain::LoadSettings()
+{
+    const IniFile settings(m_environment.settingsFile);
+    m_dialogFolder = QString::fromStdString(settings.ReadString(GeneralSection, FolderKey, ""));
+    TrackBar1->setValue(std::clamp(settings.ReadInteger(GeneralSection, QualityKey, 0), 0, 9));
+    // An index outside a list's items leaves it without a selection. Setting them from here runs
+    // no change handler: nothing is re-estimated and the priority warning stays quiet.
+    const auto select = [](QComboBox *box, int index) {
+        box->setCurrentIndex(index >= 0 && index < box->count() ? index : -1);
+    };
+    select(ComboBox1, settings.ReadInteger(GeneralSection, PresetKey, DefaultPresetIndex));
+    select(ComboBox4, settings.ReadInteger(GeneralSection, ModeKey, 0));
+    select(ComboBox3, settings.ReadInteger(GeneralSection, PriorityKey, 1));
+    m_state.AddFilesMode = static_cast<std::uint8_t>(settings.ReadInteger(SettingsSectionRead, AddFilesKey, 3) & 0xFF);
+}
+
+void TfrmMain::SaveSettings()
+{
+    const QString lastFolder = m_dialogFiles.isEmpty() ? m_dialogFolder : FolderOf(m_dialogFiles.last());
+    IniFile settings(m_environment.settingsFile);
+    const bool saved = settings.WriteString(GeneralSection, FolderKey, Utf8(lastFolder))
+        && settings.WriteInteger(GeneralSection, QualityKey, TrackBar1->value())
+        && settings.WriteInteger(GeneralSection, PresetKey, ComboBox1->currentIndex())
+        && settings.WriteInteger(GeneralSection, ModeKey, ComboBox4->currentIndex())
+        && settings.WriteInteger(GeneralSection, PriorityKey, ComboBox3->currentIndex());
+    if (!saved)
+        ShowSettingsWriteFailure(m_desktop, this, QFile::decodeName(m_environment.settingsFile.c_str()));
+}
+
+void TfrmMain::Settings1Click()
+{
+    LoadSettings();
+    TfrmSettings dialog(m_desktop, m_environment.settingsFile, m_state.AddFilesMode, m_environment.programFolder,
+                        m_osVersionNumber, this);
+    dialog.exec();
+    LoadSettings();
+}
+
+void TfrmMain::Help1Click() { OpenHelpFile(this, m_desktop, m_environment.programFolder); }
+
+void TfrmMain::About2Click()
+{
+    TfrmAbout about(m_desktop, m_environment.programFolder, m_osVersionNumber, this);
+    about.exec();
+}
+
+EstimateContext TfrmMain::estimateContext()
+{
+    return EstimateContext { m_state.Totals, ComboBox1->currentIndex(), m_state.Run.Running,
+                             Utf8(QLocale().decimalPoint()) };
+}

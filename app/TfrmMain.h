@@ -1,0 +1,189 @@
+#pragma once
+
+#include "AppEnvironment.h"
+#include "AppState.h"
+#include "EstimateContext.h"
+#include "RunView.h"
+
+#include <QMainWindow>
+
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <vector>
+
+class AnchorPanel;
+class Desktop;
+class FileListView;
+class QAction;
+class QComboBox;
+class QIcon;
+class QKeyEvent;
+class QLabel;
+class QMenu;
+class QMenuBar;
+class QProgressBar;
+class QPushButton;
+class QSlider;
+class QStatusBar;
+class QTimer;
+class QToolBar;
+class QToolButton;
+class ResizeRun;
+
+/// The main window: the file list, the encoder's settings, the run's progress, its menus, tool bar
+/// and keys. Message boxes, the file dialog and the shell go through `desktop`.
+class TfrmMain : public QMainWindow, public RunView
+{
+    Q_OBJECT
+public:
+    TfrmMain(AppEnvironment environment, Desktop &desktop, QWidget *parent = nullptr);
+    ~TfrmMain() override;
+
+    /// False when the encoder was missing at start: the program then ends without showing the window.
+    bool encoderFound() const { return !m_environment.encoder.empty(); }
+    AppState &state() { return m_state; }
+    const AppEnvironment &environment() const { return m_environment; }
+    int OsVersionNumber() const { return m_osVersionNumber; }
+    int ConfirmedPriorityIndex() const { return m_confirmedPriorityIndex; }
+    int toolBarBuilds() const { return m_toolBarBuilds; }
+
+    // Start-up and shut-down.
+    void Exit1Click();
+
+    // Adding files and the rows.
+    void Button2Click();
+    void AddSelectedFiles(const QStringList &paths);
+    void ComboBox1Change();
+    int CountChecked();
+    void Removefile1Click();
+    void Button4Click();
+    void Checkall1Click();
+    void Uncheckall1Click();
+    void ListView1Click();
+
+    // Settings, help and About.
+    void LoadSettings();
+    void SaveSettings();
+    void Settings1Click();
+    void Help1Click();
+    void About2Click();
+
+    // Keys and layout.
+    bool FormKeyUp(QKeyEvent *event);
+    bool ListView1KeyUp(QKeyEvent *event);
+    void FormResize();
+    void PrepareToolBar();
+
+    // The run and how the window shows it.
+    void Button1Click();
+    void EnableControls(bool enabled);
+    void ShowProgress(int filePercent, int totalPercent, const QString &fileName, int estimatedSeconds) override;
+    void ClearProgress() override;
+    void ShowFilesDone(int done, int checked) override;
+    void WorkerTerminate() override;
+    void Timer1Timer();
+    void ComboBox3Change();
+    void setApplicationTitle(const QString &title);
+    /// Lets a test stand in for the free-space query of the runs that follow.
+    void setDiskFree(std::function<std::uint64_t(const std::filesystem::path &)> diskFree);
+
+    /// What the estimate needs right now: the totals, the selected preset, the running flag and the
+    /// user's decimal separator.
+    EstimateContext estimateContext() override;
+
+    // What the run asks of the window.
+    int rowCount() const override;
+    bool isRowChecked(int row) const override;
+    QString rowSource(int row) const override;
+    void uncheckRow(int row) override;
+    void scrollList(int pixels) override;
+    EncoderOptions encoderOptions() const override;
+    QString applicationTitle() const override;
+    int checkedCount() const override;
+    void resetFileProgress() override;
+    void notify(const RunNotice &notice) override;
+    void announceFinished() override;
+
+protected:
+    void closeEvent(QCloseEvent *event) override;
+    void showEvent(QShowEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    void FormCreate();
+    void buildControls();
+    void buildMenus();
+    void buildToolBar();
+    void buildStatusBar();
+    void setListCommandsEnabled(bool enabled);
+    void addRow(const QString &fullPath);
+    bool runInProgress() const;
+    void showCountTexts(const QString &totalPrefix);
+
+    AppEnvironment m_environment;
+    Desktop &m_desktop;
+    AppState m_state;
+    std::unique_ptr<ResizeRun> m_run;
+    int m_osVersionNumber = 0;
+    int m_confirmedPriorityIndex = 1;
+    int m_toolBarBuilds = 0;
+    QString m_dialogFolder;     // where the add-files dialog opens
+    QStringList m_dialogFiles;  // what it returned last in this run of the program
+    std::unique_ptr<std::vector<QIcon>> m_toolBarIcons;
+    std::function<std::uint64_t(const std::filesystem::path &)> m_diskFree;
+
+public:
+    // Controls, under the names the rest of the program and the tests know them by.
+    AnchorPanel *TabControl1;
+    FileListView *ListView1;
+    QComboBox *ComboBox1;
+    QSlider *TrackBar1;
+    QComboBox *ComboBox4;
+    QComboBox *ComboBox3;
+    QPushButton *Button1;
+    QPushButton *Button2;
+    QPushButton *Button3;
+    QPushButton *Button4;
+    QProgressBar *PBarTotal;
+    QProgressBar *PBar;
+    QLabel *lblTotalDone;
+    QLabel *lblFileDone;
+    QLabel *lblEstTime;
+    QLabel *lblElapTime;
+    QLabel *lblDone;
+    QLabel *Label1;
+    QLabel *Label2;
+    QLabel *Label3;
+    QLabel *Label4;
+    QLabel *Label5;
+    QLabel *Label6;
+    QLabel *Label7;
+    QTimer *Timer1;
+    QStatusBar *StatusBar1;
+    QLabel *StatusPanels[5];
+
+    QMenuBar *MenuBar1;
+    QMenu *File1;
+    QAction *Addfiles1;
+    QAction *Removeselected2;
+    QAction *Clearfilelist2;
+    QAction *Exit1;
+    QMenu *Setiings1;
+    QAction *Settings1;
+    QMenu *About1;
+    QAction *Help1;
+    QAction *About2;
+    QMenu *PopupMenu1;
+    QAction *Removefile1;
+    QAction *Checkall1;
+    QAction *Uncheckall1;
+
+    QToolBar *ToolBar1;
+    QToolButton *ToolButton1;
+    QToolButton *ToolButton2;
+    QToolButton *ToolButton3;
+    QToolButton *ToolButton5;
+    QToolButton *ToolButton6;
+};

@@ -1,0 +1,38 @@
+#pragma once
+
+#include <QMessageBox>
+#include <QString>
+#include <QStringList>
+
+class QUrl;
+class QWidget;
+
+/// A modal message box as the program shows it.
+struct MessageBoxSpec
+{
+    QWidget *owner = nullptr; // the window the box belongs to; none for an ownerless box
+    QString text;
+    QString caption;
+    QMessageBox::Icon icon = QMessageBox::NoIcon;
+    QMessageBox::StandardButtons buttons = QMessageBox::Ok;
+    QMessageBox::StandardButton defaultButton = QMessageBox::NoButton;
+};
+
+/// Everything the windows ask of the desktop around them: message boxes, the open-file dialog, the
+/// prompt for files from earlier runs, the beep, the taskbar alert and the shell's open request.
+/// The program uses QtDesktop; tests answer through a fake and check what would have been shown.
+class Desktop
+{
+public:
+    virtual ~Desktop();
+
+    virtual QMessageBox::StandardButton showMessage(const MessageBoxSpec &message) = 0;
+    /// The chosen files, or an empty list when the user cancelled.
+    virtual QStringList chooseFiles(QWidget *owner, const QString &folder, const QString &filter) = 0;
+    /// The prompt for a file that is itself a result of an earlier run; returns the modal result of the
+    /// button pressed (TfrmYesNo::Yes, YesToAll, No or NoToAll).
+    virtual int askAboutResizedFile(QWidget *owner, const QString &fileName, int osVersionNumber) = 0;
+    virtual void beep() = 0;
+    virtual void alert(QWidget *window) = 0;
+    virtual void openUrl(const QUrl &url) = 0;
+};

@@ -1,0 +1,39 @@
+#include "QtDesktop.h"
+
+#include "TfrmYesNo.h"
+
+#include <QApplication>
+#include <QDesktopServices>
+#include <QFileDialog>
+#include <QUrl>
+
+QMessageBox::StandardButton QtDesktop::showMessage(const MessageBoxSpec &message)
+{
+    QMessageBox box(message.icon, message.caption, message.text, message.buttons, message.owner);
+    if (message.defaultButton != QMessageBox::NoButton)
+        box.setDefaultButton(message.defaultButton);
+    return static_cast<QMessageBox::StandardButton>(box.exec());
+}
+
+QStringList QtDesktop::chooseFiles(QWidget *owner, const QString &folder, const QString &filter)
+{
+    QFileDialog dialog(owner, QString(), folder, filter);
+    dialog.setFileMode(QFileDialog::ExistingFiles);
+    dialog.setAcceptMode(QFileDialog::AcceptOpen);
+    if (dialog.exec() != QDialog::Accepted)
+        return {};
+    return dialog.selectedFiles();
+}
+
+int QtDesktop::askAboutResizedFile(QWidget *owner, const QString &fileName, int osVersionNumber)
+{
+    TfrmYesNo prompt(*this, osVersionNumber, owner);
+    prompt.setFileName(fileName);
+    return prompt.exec();
+}
+
+void QtDesktop::beep() { QApplication::beep(); }
+
+void QtDesktop::alert(QWidget *window) { QApplication::alert(window); }
+
+void QtDesktop::openUrl(const QUrl &url) { QDesktopServices::openUrl(url); }

@@ -1,0 +1,15 @@
+#pragma once
+
+#include "Desktop.h"
+
+/// The real desktop: Qt's message boxes and file dialog, the prompt dialog, the system beep.
+class QtDesktop : public Desktop
+{
+public:
+    QMessageBox::StandardButton showMessage(const MessageBoxSpec &message) override;
+    QStringList chooseFiles(QWidget *owner, const QString &folder, const QString &filter) override;
+    int askAboutResizedFile(QWidget *owner, const QString &fileName, int osVersionNumber) override;
+    void beep() override;
+    void alert(QWidget *window) override;
+    void openUrl(const QUrl &url) override;
+};

@@ -1,0 +1,104 @@
+#include "TfrmSettings.h"
+
+#include "Desktop.h"
+#include "HelpFile.h"
+#include "IniFile.h"
+#include "KeyPreview.h"
+#include "PictureSet.h"
+#include "ProgramFont.h"
+#include "SettingsWriteFailure.h"
+
+#include <QGroupBox>
+#include <QIcon>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QPushButton>
+#include <QRadioButton>
+
+TfrmSettings::TfrmSettings(Desktop &desktop, std::filesystem::path settingsFile, int addFilesMode,
+                           QString programFolder, int osVersionNumber, QWidget *parent)
+    : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint)
+    , m_desktop(desktop)
+    , m_settingsFile(std::move(settingsFile))
+    , m_programFolder(std::move(programFolder))
+{
+    setObjectName(QStringLiteral("frmSettings"));
+    setWindowTitle(QStringLiteral("设置"));
+    ApplyProgramFont(this);
+    setFixedSize(304, 179);
+
+    Image1 = new QLabel(this);
+    Image1->setObjectName(QStringLiteral("Image1"));
+    Image1->setGeometry(16, 16, 48, 48);
+    Image1->setPixmap(QIcon(PictureResource(osVersionNumber, "icon5", "icon15")).pixmap(48, 48));
+
+    GroupBox2 = new QGroupBox(QStringLiteral("添加已调整大小的文件"), this);
+    GroupBox2->setObjectName(QStringLiteral("GroupBox2"));
+    GroupBox2->setGeometry(96, 16, 185, 105);
+    const auto makeRadio = [this](const char *name, const char *caption, int top) {
+        auto *radio = new QRadioButton(QString::fromUtf8(caption), GroupBox2);
+        radio->setObjectName(QLatin1String(name));
+        radio->setGeometry(16, top, 113, 17);
+        return radio;
+    };
+    RadioButton4 = makeRadio("RadioButton4", "从不", 24);
+    RadioButton5 = makeRadio("RadioButton5", "总是", 48);
+    RadioButton6 = makeRadio("RadioButton6", "询问", 72);
+    // 0 and 1 both mean "never"; anything unknown falls back to asking.
+    if (addFilesMode == 0 || addFilesMode == 1)
+        RadioButton4->setChecked(true);
+    else if (addFilesMode == 2)
+        RadioButton5->setChecked(true);
+    else
+        RadioButton6->setChecked(true);
+
+    const auto makeButton = [this](const char *name, const char *caption, int left) {
+        auto *button = new QPushButton(QString::fromUtf8(caption), this);
+        button->setObjectName(QLatin1String(name));
+        button->setGeometry(left, 140, 75, 25);
+        return button;
+    };
+    btnOk = makeButton("btnOk", "确定(&O)", 48);
+    btnCancle = makeButton("btnCancle", "取消(&C)", 128);
+    btnHelpSettings = makeButton("btnHelpSettings", "帮助(&H)", 208);
+    btnOk->setDefault(true);
+    connect(btnOk, &QPushButton::clicked, this, [this] {
+        btnOkClick();
+        accept();
+    });
+    connect(btnCancle, &QPushButton::clicked, this, &QDialog::reject);
+    connect(btnHelpSettings, &QPushButton::clicked, this, [this] { btnHelpSettingsClick(); });
+
+    new KeyPreview(this, [this](QKeyEvent *event) { return FormKey(event); });
+}
+
+TfrmSettings::~TfrmSettings() = default;
+
+void TfrmSettings::btnOkClick()
+{
+    int mode = 0;
+    if (RadioButton4->isChecked())
+        mode = 1;
+    else if (RadioButton5->isChecked())
+        mode = 2;
+    else if (RadioButton6->isChecked())
+        mode = 3;
+    IniFile settings(m_settingsFile);
+    if (!settings.WriteInteger("设置", "AddFiles", mode))
+        ShowSettingsWriteFailure(m_desktop, this, QString::fromStdString(m_settingsFile.string()));
+}
+
+void TfrmSettings::btnHelpSettingsClick() { OpenHelpFile(this, m_desktop, m_programFolder); }
+
+bool TfrmSettings::FormKey(QKeyEvent *event)
+{
+    if (event->type() == QEvent::KeyPress && event->key() == Qt::Key_Escape) {
+        reject();
+        return true;
+    }
+    if (event->type() == QEvent::KeyPress && event->key() == Qt::Key_F1) {
+        btnHelpSettingsClick();
+        return true;
+    }
+    return false;
+}

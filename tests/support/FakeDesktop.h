@@ -1,0 +1,78 @@
+#pragma once
+
+#include "Desktop.h"
+
+#include <QUrl>
+
+#include <deque>
+#include <functional>
+#include <vector>
+
+/// Stands in for the desktop in widget tests: records every message box, file dialog, prompt, beep,
+/// alert and shell request, and answers from queues the test fills. A message box without a queued
+/// answer takes its default button (or OK); a file dialog without one is cancelled; a prompt without
+/// one answers "No".
+class FakeDesktop : public Desktop
+{
+public:
+    QMessageBox::StandardButton showMessage(const MessageBoxSpec &message) override
+    {
+        messages.push_back(message);
+        if (onMessage)
+            onMessage(message);
+        if (!answers.empty()) {
+            const auto answer = answers.front();
+            answers.pop_front();
+            return answer;
+        }
+        return message.defaultButton != QMessageBox::NoButton ? message.defaultButton : QMessageBox::Ok;
+    }
+
+    QStringList chooseFiles(QWidget *owner, const QString &folder, const QString &filter) override
+    {
+        dialogs.push_back({ owner, folder, filter });
+        if (fileChoices.empty())
+            return {};
+        QStringList chosen = fileChoices.front();
+        fileChoices.pop_front();
+        return chosen;
+    }
+
+    int askAboutResizedFile(QWidget *owner, const QString &fileName, int osVersionNumber) override
+    {
+        prompts.push_back({ owner, fileName, osVersionNumber });
+        if (promptAnswers.empty())
+            return 7;
+        const int answer = promptAnswers.front();
+        promptAnswers.pop_front();
+        return answer;
+    }
+
+    void beep() override { ++beeps; }
+    void alert(QWidget *window) override { alerts.push_back(window); }
+    void openUrl(const QUrl &url) override { opened.push_back(url); }
+
+    struct FileDialog
+    {
+        QWidget *owner;
+        QString folder;
+        QString filter;
+    };
+    struct Prompt
+    {
+        QWidget *owner;
+        QString fileName;
+        int osVersionNumber;
+    };
+
+    std::vector<MessageBoxSpec> messages;
+    std::deque<QMessageBox::StandardButton> answers;
+    std::function<void(const MessageBoxSpec &)> onMessage;
+    std::vector<FileDialog> dialogs;
+    std::deque<QStringList> fileChoices;
+    std::vector<Prompt> prompts;
+    std::deque<int> promptAnswers;
+    int beeps = 0;
+    std::vector<QWidget *> alerts;
+    std::vector<QUrl> opened;
+};
