@@ -6,15 +6,13 @@
 #include "EncoderArguments.h"
 #include "FileNames.h"
 #include "HeaderSearch.h"
+#include "RunProgress.h"
 #include "RunView.h"
 #include "StreamInfo.h"
 #include "TagTransfer.h"
 
 #include <QFile>
 #include <QFileInfo>
-
-#include <algorithm>
-#include <cmath>
 
 #include <sys/stat.h>
 
@@ -197,17 +195,10 @@ void ResizeRun::poll()
     if (totals.Total == 0.0f)
         totals.Total = 1.0f;
 
-    const auto percent = [](double done, double whole) {
-        if (!(whole > 0.0))
-            return 100;
-        return static_cast<int>(std::min(100.0, std::trunc(done * 100.0 / whole)));
-    };
-    const int totalPercent = percent(m_state.BytesWritten, totals.Total);
-    const int filePercent = percent(static_cast<double>(currentSize), expectedSize);
-    const std::int64_t estimatedSeconds
-        = std::int64_t { m_state.ElapsedSeconds } * 100 / std::max(totalPercent, 1);
-    m_view.ShowProgress(filePercent, totalPercent, QFileInfo(m_source).fileName(),
-        static_cast<int>(std::min<std::int64_t>(estimatedSeconds, INT32_MAX)));
+    const RunProgress progress
+        = ComputeProgress(currentSize, expectedSize, m_state.BytesWritten, totals.Total, m_state.ElapsedSeconds);
+    m_view.ShowProgress(progress.FilePercent, progress.TotalPercent, QFileInfo(m_source).fileName(),
+                        progress.EstimatedSeconds);
 
     if (ended) {
         finishFile(m_encoderOk);

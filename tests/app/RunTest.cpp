@@ -1,0 +1,426 @@
+#include "MainWindowFixture.h"
+
+#include "HeaderSearch.h"
+#include "ResizeRun.h"
+#include "RunProgress.h"
+#include "StreamInfo.h"
+
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <QProgressBar>
+#include <QScrollBar>
+#include <QTimer>
+#include <QToolButton>
+
+#include <fstream>
+
+#include <unistd.h>
+
+namespace {
+
+const QString TagTool = QStringLiteral(BRIM_TEST_APP_DIR "/mp3tags.py");
+
+QJsonObject RunTagTool(const QStringList &arguments)
+{
+    QProcess tool;
+    tool.start(QStringLiteral("/usr/bin/python3"), QStringList { TagTool } + arguments);
+    EXPECT_TRUE(tool.waitForFinished(30000));
+    EXPECT_EQ(tool.exitCode(), 0) << tool.readAllStandardError().toStdString();
+    return QJsonDocument::fromJson(tool.readAllStandardOutput()).object();
+}
+
+// Seconds of audio as ffprobe, an independent decoder, reads them.
+double Duration(const std::filesystem::path &file)
+{
+    QProcess probe;
+    probe.start(QStringLiteral("ffprobe"), { "-v", "error", "-show_entries", "format=duration", "-of", "csv=p=0",
+                                             QFile::decodeName(file.c_str()) });
+    EXPECT_TRUE(probe.waitForFinished(30000));
+    return probe.readAllStandardOutput().trimmed().toDouble();
+}
+
+struct FirstFrame
+{
+    int version = 0;
+    int bitrate = 0;
+    std::string sampleRateBits;
+};
+
+FirstFrame FirstFrameOf(const std::filesystem::path &file)
+{
+    const HeaderSearch search = FindFrameHeader(file);
+    StreamInfo info;
+    const auto &b = search.headerBytes;
+    info.HeaderBits = IntToBits(static_cast<std::int32_t>((std::uint32_t { b[0] } << 24) | (std::uint32_t { b[1] } << 16)
+                                                         | (std::uint32_t { b[2] } << 8) | b[3]));
+    if (search.outcome != HeaderSearch::Outcome::Found || !DecodeFields(info))
+        return {};
+    return { info.VersionCode, info.Bitrate, info.SampleRateBits };
+}
+
+// Encoder processes this test program started that are still there.
+int LiveChildren()
+{
+    int children = 0;
+    for (const auto &entry : std::filesystem::directory_iterator("/proc")) {
+        std::ifstream stat(entry.path() / "stat");
+        std::string line;
+        if (!std::getline(stat, line))
+            continue;
+        // pid (comm) state ppid ...
+        const auto close = line.rfind(')');
+        if (close == std::string::npos)
+            continue;
+        std::istringstream rest(line.substr(close + 2));
+        char state = 0;
+        long parent = 0;
+        rest >> state >> parent;
+        if (parent == ::getpid() && state != 'Z')
+            ++children;
+    }
+    return children;
+}
+
+class RunTest : public MainWindowTest
+{
+protected:
+    bool waitForIdle(int milliseconds = 60000)
+    {
+        return QTest::qWaitFor([this] { return !window->state().Run.Running; }, milliseconds);
+    }
+    std::filesystem::path target(const char *name) { return music / name; }
+    std::vector<QString> messageTexts() const
+    {
+        std::vector<QString> texts;
+        for (const auto &m : desktop.messages)
+            texts.push_back(m.text);
+        return texts;
+    }
+    void expectIdleLook()
+    {
+        EXPECT_EQ(window->Button1->text(), "调整大小");
+        EXPECT_EQ(window->ToolButton5->text(), "调整大小");
+        EXPECT_TRUE(window->ComboBox1->isEnabled());
+        EXPECT_TRUE(window->ListView1->isEnabled());
+        EXPECT_EQ(window->lblEstTime->text(), "预计时间： 00:00:00     ");
+        EXPECT_EQ(window->lblElapTime->text(), "逝去时间： 00:00:00   ");
+        EXPECT_EQ(panel(3), "完成： 0%");
+        EXPECT_EQ(panel(4), "文件：无  ");
+        EXPECT_EQ(window->lblFileDone->text(), "0%");
+        EXPECT_EQ(window->lblTotalDone->text(), "0%");
+        EXPECT_EQ(window->PBar->value(), 0);
+        EXPECT_EQ(window->PBarTotal->value(), 0);
+        EXPECT_EQ(window->state().ApplicationTitle, "Brimtoller");
+        EXPECT_EQ(window->windowTitle(), "Brimtoller");
+        EXPECT_FALSE(window->Timer1->isActive());
+        EXPECT_EQ(window->state().Run.ElapsedSeconds, 0);
+        EXPECT_EQ(window->state().Run.Worker, nullptr);
+    }
+};
+
+TEST_F(RunTest, ResizesEveryCheckedFileAndCarriesItsTags)
+{
+    const QString tagged = song("tagged.mp3");
+    RunTagTool({ "write-v23", tagged,
+                 R"({"encoding":"utf16","TIT2":"标题 Title","TPE1":"Artist","TALB":"Album","TRCK":"3/12","TYER":"2004","TCON":"(17)Rock","COMM":"note"})" });
+    const QString old = song("old.mp3", "mpeg2.mp3");
+    RunTagTool({ "write-v1", old, R"({"title":"Song","artist":"Band","album":"Disc","year":"1999","track":7,"genre":17,"comment":"hello"})" });
+    const QString plain = song("plain.mp3");
+    const QString skipped = song("skipped.mp3");
+
+    TfrmMain &w = open();
+    add({ tagged, old, plain, skipped });
+    w.ListView1->setChecked(3, false);
+    w.ComboBox1->setCurrentIndex(10); // 192 kbit/s: the MPEG 2 source is resampled to 44.1 kHz
+    w.Button1Click();
+    EXPECT_EQ(w.Button1->text(), "停止！");
+    EXPECT_FALSE(w.ComboBox1->isEnabled());
+    EXPECT_TRUE(w.Timer1->isActive());
+    ASSERT_TRUE(waitForIdle());
+
+    EXPECT_TRUE(messageTexts().empty()) << messageTexts().front().toStdString();
+    EXPECT_EQ(desktop.beeps, 1);
+    EXPECT_TRUE(desktop.alerts.empty());
+    for (const char *name : { "tagged.lite.mp3", "old.lite.mp3", "plain.lite.mp3" }) {
+        SCOPED_TRACE(name);
+        ASSERT_TRUE(std::filesystem::exists(target(name)));
+        EXPECT_NEAR(Duration(target(name)), 3.0, 0.2);
+        const FirstFrame frame = FirstFrameOf(target(name));
+        EXPECT_EQ(frame.version, 10);
+        EXPECT_EQ(frame.bitrate, 192);
+        EXPECT_EQ(frame.sampleRateBits, "00") << "44.1 kHz";
+    }
+    EXPECT_FALSE(std::filesystem::exists(target("skipped.lite.mp3")));
+    for (int i = 0; i < 3; ++i)
+        EXPECT_FALSE(w.ListView1->isChecked(i));
+    EXPECT_FALSE(w.ListView1->isChecked(3)) << "a row that was not checked stays as it was";
+    EXPECT_EQ(w.lblDone->text(), "文件完成：  3 /  3");
+    EXPECT_EQ(panel(2), "文件完成：  3 /  3");
+    expectIdleLook();
+
+    // Tags as an independent reader sees them on the results.
+    const QJsonObject first = RunTagTool({ "read", QFile::decodeName(target("tagged.lite.mp3").c_str()) });
+    EXPECT_EQ(first["v2_version"].toVariant().toList().value(1).toInt(), 3);
+    const QJsonObject v2 = first["v2"].toObject();
+    EXPECT_EQ(v2["TIT2"].toString(), "标题 Title");
+    EXPECT_EQ(v2["TPE1"].toString(), "Artist");
+    EXPECT_EQ(v2["TALB"].toString(), "Album");
+    EXPECT_EQ(v2["TRCK"].toString(), "3");
+    EXPECT_EQ(v2["TYER"].toString(), "2004");
+    EXPECT_EQ(v2["TCON"].toString(), "Rock");
+    EXPECT_EQ(v2["COMM"].toString(), "note");
+    EXPECT_TRUE(first["v1"].isNull());
+
+    const QJsonObject second = RunTagTool({ "read", QFile::decodeName(target("old.lite.mp3").c_str()) });
+    EXPECT_TRUE(second["v2"].isNull());
+    EXPECT_EQ(second["v1"].toObject(), RunTagTool({ "read", old })["v1"].toObject());
+
+    const QJsonObject third = RunTagTool({ "read", QFile::decodeName(target("plain.lite.mp3").c_str()) });
+    EXPECT_TRUE(third["v2"].isNull());
+    EXPECT_TRUE(third["v1"].isNull());
+}
+
+TEST_F(RunTest, StoppingLeavesThePartialResultAndTheRowChecked)
+{
+    const QString first = song("first.mp3");
+    const QString slow = song("slow.mp3", "long.mp3");
+    TfrmMain &w = open();
+    add({ first, slow });
+    w.ComboBox1->setCurrentIndex(10);
+    w.Button1Click();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return std::filesystem::exists(target("slow.lite.mp3")); }, 30000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return w.PBar->value() > 0; }, 30000));
+    EXPECT_EQ(w.state().ApplicationTitle.right(25), QStringLiteral("% - slow.mp3 - Brimtoller"));
+    EXPECT_EQ(panel(4), "文件：slow.mp3");
+
+    // "No" changes nothing; "Yes" stops at the next check.
+    desktop.answers = { QMessageBox::No, QMessageBox::Yes };
+    w.ToolButton5->click();
+    ASSERT_EQ(desktop.messages.size(), 1u);
+    EXPECT_EQ(desktop.messages[0].text, "确定要停止处理吗？");
+    EXPECT_EQ(desktop.messages[0].icon, QMessageBox::Question);
+    EXPECT_EQ(desktop.messages[0].defaultButton, QMessageBox::No);
+    EXPECT_EQ(desktop.messages[0].caption, w.state().ApplicationTitle);
+    EXPECT_FALSE(w.state().Run.StopRequested);
+    QTest::keyClick(&w, Qt::Key_Escape);
+    EXPECT_EQ(desktop.messages.size(), 2u);
+    EXPECT_TRUE(w.state().Run.StopRequested);
+    EXPECT_EQ(w.state().Totals.Total, 0.0f);
+    ASSERT_TRUE(waitForIdle());
+
+    EXPECT_EQ(LiveChildren(), 0);
+    EXPECT_TRUE(std::filesystem::exists(target("slow.lite.mp3"))) << "the partial result stays";
+    EXPECT_FALSE(w.ListView1->isChecked(0));
+    EXPECT_TRUE(w.ListView1->isChecked(1));
+    EXPECT_EQ(desktop.beeps, 0);
+    EXPECT_EQ(desktop.messages.size(), 2u) << "no end message";
+    expectIdleLook();
+}
+
+TEST_F(RunTest, ClosingDuringARun)
+{
+    TfrmMain &w = open();
+    add({ song("slow.mp3", "long.mp3") });
+    w.ComboBox1->setCurrentIndex(10);
+    w.Button1Click();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return std::filesystem::exists(target("slow.lite.mp3")); }, 30000));
+    EXPECT_EQ(LiveChildren(), 1);
+
+    desktop.answers = { QMessageBox::No };
+    w.close();
+    EXPECT_TRUE(w.isVisible());
+    EXPECT_FALSE(w.state().Run.StopRequested);
+    ASSERT_EQ(desktop.messages.size(), 1u);
+    EXPECT_EQ(desktop.messages[0].text, "文件正在处理中...要停止调整文件吗？");
+    EXPECT_EQ(desktop.messages[0].caption, "Brimtoller");
+    EXPECT_EQ(desktop.messages[0].defaultButton, QMessageBox::No);
+    EXPECT_EQ(LiveChildren(), 1);
+
+    desktop.answers = { QMessageBox::Yes };
+    w.ComboBox1->setCurrentIndex(3);
+    w.close();
+    EXPECT_FALSE(w.isVisible());
+    window.reset(); // the program ends
+    EXPECT_EQ(LiveChildren(), 0) << "no encoder outlives the program";
+    EXPECT_EQ(settings().ReadInteger("常规   ", "比特率", -1), 3);
+    EXPECT_EQ(desktop.beeps, 0);
+}
+
+TEST_F(RunTest, MissingSourceIsReportedAndNothingIsResized)
+{
+    TfrmMain &w = open();
+    const QString gone = song("gone.mp3");
+    add({ gone });
+    std::filesystem::remove(music / "gone.mp3");
+    w.Button1Click();
+    ASSERT_TRUE(waitForIdle());
+    ASSERT_EQ(desktop.messages.size(), 2u);
+    EXPECT_EQ(desktop.messages[0].text, "文件“" + gone + "”不存在：（");
+    EXPECT_EQ(desktop.messages[0].icon, QMessageBox::Warning);
+    EXPECT_EQ(desktop.messages[0].caption, "Brimtoller");
+    EXPECT_EQ(desktop.messages[0].owner, &w);
+    EXPECT_EQ(desktop.messages[1].text, "未作调整：（");
+    EXPECT_EQ(desktop.messages[1].caption, "Brimtoller");
+    EXPECT_EQ(desktop.messages[1].icon, QMessageBox::Information);
+    EXPECT_FALSE(w.ListView1->isChecked(0));
+    EXPECT_EQ(desktop.beeps, 0);
+}
+
+TEST_F(RunTest, FileWithoutUsableHeaderStartsNoEncoder)
+{
+    TfrmMain &w = open();
+    WriteBytes(music / "noise.mp3", Fill(5000, 0x11));
+    const QString noise = QFile::decodeName((music / "noise.mp3").c_str());
+    add({ noise, song("good.mp3") });
+    w.Button1Click();
+    ASSERT_TRUE(waitForIdle());
+    ASSERT_EQ(desktop.messages.size(), 1u);
+    EXPECT_TRUE(desktop.messages[0].text.contains(noise));
+    EXPECT_EQ(desktop.messages[0].icon, QMessageBox::Warning);
+    EXPECT_FALSE(std::filesystem::exists(target("noise.lite.mp3")));
+    EXPECT_FALSE(w.ListView1->isChecked(0));
+    EXPECT_TRUE(std::filesystem::exists(target("good.lite.mp3")));
+    EXPECT_EQ(w.lblDone->text(), "文件完成：  1 /  2") << "the file without header is not counted";
+    EXPECT_EQ(desktop.beeps, 1);
+}
+
+TEST_F(RunTest, FailingEncoderRemovesItsOutputAndKeepsTheRow)
+{
+    environment.encoder = BRIM_TEST_APP_DIR "/fake-encoder.sh";
+    for (const char *mode : { "exit", "crash" }) {
+        SCOPED_TRACE(mode);
+        desktop.messages.clear();
+        qputenv("FAKE_ENCODER_MODE", mode);
+        TfrmMain &w = open();
+        const QString source = song("tagged.mp3");
+        RunTagTool({ "write-v23", source, R"({"TIT2":"Title"})" });
+        add({ source });
+        w.Button1Click();
+        ASSERT_TRUE(waitForIdle());
+        ASSERT_EQ(desktop.messages.size(), 2u);
+        EXPECT_TRUE(desktop.messages[0].text.contains(source));
+        EXPECT_EQ(desktop.messages[0].icon, QMessageBox::Warning);
+        EXPECT_EQ(desktop.messages[1].text, "未作调整：（");
+        EXPECT_FALSE(std::filesystem::exists(target("tagged.lite.mp3")));
+        EXPECT_TRUE(w.ListView1->isChecked(0));
+    }
+    qunsetenv("FAKE_ENCODER_MODE");
+}
+
+TEST_F(RunTest, FreeSpaceMustHoldTheEstimate)
+{
+    // 80 kbit/s from 128 kbit/s: the estimate is five eighths of the source.
+    const QString source = song("a.mp3");
+    const auto size = std::filesystem::file_size(music / "a.mp3");
+    const float estimate = static_cast<float>(static_cast<long double>(size) * 0.625L);
+    const auto enough = static_cast<std::uint64_t>(std::ceil(estimate));
+
+    TfrmMain &w = open();
+    add({ source });
+    w.setDiskFree([&](const std::filesystem::path &) { return enough; });
+    w.Button1Click();
+    ASSERT_TRUE(waitForIdle());
+    EXPECT_TRUE(desktop.messages.empty());
+    EXPECT_FALSE(w.ListView1->isChecked(0));
+
+    w.ListView1->setChecked(0, true);
+    w.setDiskFree([&](const std::filesystem::path &) { return enough - 1; });
+    w.Button1Click();
+    ASSERT_TRUE(waitForIdle());
+    ASSERT_EQ(desktop.messages.size(), 1u);
+    EXPECT_EQ(desktop.messages[0].text, "文件 “a.mp3” 无法被处理，因为磁盘上没有足够的剩余空间：（"
+                                            + QFile::decodeName(ResizeRun::MountPointOf(music).c_str())
+                                            + ".\n\n请清理磁盘后重试：）");
+    EXPECT_EQ(desktop.messages[0].icon, QMessageBox::Warning);
+    EXPECT_TRUE(w.ListView1->isChecked(0)) << "the run stopped at this file";
+    EXPECT_EQ(desktop.beeps, 1) << "only the first run beeped";
+    EXPECT_EQ(LiveChildren(), 0);
+}
+
+TEST_F(RunTest, NoCheckedRowMeansNothingResized)
+{
+    TfrmMain &w = open();
+    add({ song("a.mp3") });
+    w.ListView1->setChecked(0, false);
+    w.Button1Click();
+    EXPECT_EQ(w.Button1->text(), "停止！");
+    EXPECT_FALSE(w.Timer1->isActive());
+    ASSERT_TRUE(waitForIdle());
+    ASSERT_EQ(desktop.messages.size(), 1u);
+    EXPECT_EQ(desktop.messages[0].text, "未作调整：（");
+    expectIdleLook();
+}
+
+TEST_F(RunTest, ScrollsAfterTheTenthFileAndAlertsWhenMinimised)
+{
+    TfrmMain &w = open();
+    QStringList files;
+    for (int i = 0; i < 30; ++i)
+        files << song("s" + std::to_string(i) + ".mp3", "mpeg25.mp3");
+    add(files);
+    w.Uncheckall1Click();
+    for (int i = 0; i < 11; ++i)
+        w.ListView1->setChecked(i, true);
+    w.CountChecked();
+    w.showMinimized();
+    w.Button1Click();
+    ASSERT_TRUE(waitForIdle());
+    EXPECT_EQ(w.ListView1->verticalScrollBar()->value(), 10);
+    EXPECT_EQ(w.lblDone->text(), "文件完成：  11 /  11");
+    EXPECT_EQ(desktop.beeps, 1);
+    ASSERT_EQ(desktop.alerts.size(), 1u);
+    EXPECT_EQ(desktop.alerts[0], &w);
+}
+
+TEST_F(RunTest, ElapsedTimeTicks)
+{
+    TfrmMain &w = open();
+    w.Timer1Timer();
+    w.Timer1Timer();
+    EXPECT_EQ(w.state().Run.ElapsedSeconds, 2);
+    EXPECT_EQ(w.lblElapTime->text(), "逝去时间：00:00:02");
+    w.ClearProgress();
+    EXPECT_EQ(w.state().Run.ElapsedSeconds, 0);
+    EXPECT_EQ(w.lblElapTime->text(), "逝去时间： 00:00:00");
+    EXPECT_EQ(panel(4), "文件：无  ");
+}
+
+struct ProgressCase
+{
+    const char *name;
+    std::int64_t current;
+    float expected;
+    float written;
+    float total;
+    int elapsed;
+    RunProgress result;
+};
+
+void PrintTo(const ProgressCase &c, std::ostream *os) { *os << c.name; }
+
+class ProgressTest : public testing::TestWithParam<ProgressCase>
+{
+};
+
+TEST_P(ProgressTest, PercentagesAndProjection)
+{
+    const ProgressCase &c = GetParam();
+    const RunProgress p = ComputeProgress(c.current, c.expected, c.written, c.total, c.elapsed);
+    EXPECT_EQ(p.FilePercent, c.result.FilePercent);
+    EXPECT_EQ(p.TotalPercent, c.result.TotalPercent);
+    EXPECT_EQ(p.EstimatedSeconds, c.result.EstimatedSeconds);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Polls, ProgressTest,
+    testing::Values(ProgressCase { "TwentyPercentAfterTenSeconds", 500, 1000.0f, 200.0f, 1000.0f, 10, { 50, 20, 50 } },
+                    ProgressCase { "NothingYetCountsAsOnePercent", 1, 1000.0f, 0.0f, 1000.0f, 10, { 0, 0, 1000 } },
+                    ProgressCase { "CutNotRounded", 999, 1000.0f, 199.9f, 1000.0f, 0, { 99, 19, 0 } },
+                    ProgressCase { "CappedAtHundred", 3000, 1000.0f, 5000.0f, 1000.0f, 30, { 100, 100, 30 } },
+                    ProgressCase { "TotalOfOneAfterNoEstimate", 700, 1000.0f, 700.0f, 1.0f, 5, { 70, 100, 5 } },
+                    ProgressCase { "LargeTargetBeyond21MB", 30'000'000, 60'000'000.0f, 30'000'000.0f, 120'000'000.0f, 100,
+                                   { 50, 25, 400 } }),
+    [](const testing::TestParamInfo<ProgressCase> &info) { return info.param.name; });
+
+} // namespace
