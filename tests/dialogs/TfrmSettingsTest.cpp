@@ -1,0 +1,401 @@
+#include "TfrmSettings.h"
+
+#include "DialogDriver.h"
+#include "FakeDesktop.h"
+#include "IniFile.h"
+#include "TempDir.h"
+
+#include <QGroupBox>
+#include <QLabel>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QStyle>
+#include <QStyleOptionButton>
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <functional>
+#include <optional>
+#include <ostream>
+#include <string>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr int Linux61 = 61;
+
+std::string ReadText(const fs::path &path)
+{
+    const Bytes bytes = ReadBytes(path);
+    return std::string(bytes.begin(), bytes.end());
+}
+
+void WriteText(const fs::path &path, std::string_view text) { WriteBytes(path, TextBytes(text)); }
+
+class SettingsDialogTest : public testing::Test
+{
+protected:
+    TfrmSettings &dialog(int addFilesMode, int osVersionNumber = Linux61)
+    {
+        m_dialog.emplace(desktop, settingsFile, addFilesMode, ProgramFolder(dir.path()), osVersionNumber);
+        return *m_dialog;
+    }
+
+    template<class T>
+    T *control(const char *name)
+    {
+        T *found = m_dialog->findChild<T *>(QLatin1String(name));
+        EXPECT_NE(found, nullptr) << name;
+        return found;
+    }
+
+    /// Clicks a button, or a choice on its round mark.
+    void click(const char *name)
+    {
+        auto *button = control<QAbstractButton>(name);
+        QPoint point = button->rect().center();
+        if (auto *radio = qobject_cast<QRadioButton *>(button)) {
+            QStyleOptionButton option;
+            option.initFrom(radio);
+            point = radio->style()->subElementRect(QStyle::SE_RadioButtonIndicator, &option, radio).center();
+        }
+        QTest::mouseClick(button, Qt::LeftButton, {}, point);
+    }
+
+    std::int32_t stored(std::string_view section = "设置") const
+    {
+        return IniFile(settingsFile).ReadInteger(section, "AddFiles", -1);
+    }
+
+    TempDir dir;
+    fs::path settingsFile = dir / "brimtoller.ini";
+    FakeDesktop desktop;
+
+private:
+    std::optional<TfrmSettings> m_dialog;
+};
+
+// ---- the form -----------------------------------------------------------------------------------
+
+TEST_F(SettingsDialogTest, IsTheSettingsDialogWithOnlyACloseBox)
+{
+    TfrmSettings &settings = dialog(3);
+    EXPECT_EQ(settings.windowTitle(), QStringLiteral("设置"));
+    EXPECT_EQ(settings.size(), QSize(304, 179));
+    const Qt::WindowFlags flags = settings.windowFlags();
+    EXPECT_TRUE(flags & Qt::WindowCloseButtonHint);
+    EXPECT_FALSE(flags & Qt::WindowMinimizeButtonHint);
+    EXPECT_FALSE(flags & Qt::WindowMaximizeButtonHint);
+    EXPECT_FALSE(flags & Qt::WindowContextHelpButtonHint);
+
+    EXPECT_EQ(control<QGroupBox>("GroupBox2")->title(), QStringLiteral("添加已调整大小的文件"));
+    EXPECT_EQ(control<QRadioButton>("RadioButton4")->text(), QStringLiteral("从不"));
+    EXPECT_EQ(control<QRadioButton>("RadioButton5")->text(), QStringLiteral("总是"));
+    EXPECT_EQ(control<QRadioButton>("RadioButton6")->text(), QStringLiteral("询问"));
+    EXPECT_EQ(control<QPushButton>("btnOk")->text(), QStringLiteral("确定(&O)"));
+    EXPECT_EQ(control<QPushButton>("btnCancle")->text(), QStringLiteral("取消(&C)"));
+    EXPECT_EQ(control<QPushButton>("btnHelpSettings")->text(), QStringLiteral("帮助(&H)"));
+}
+
+struct IconCase
+{
+    const char *name;
+    int osVersionNumber;
+    const char *resource;
+};
+
+void PrintTo(const IconCase &c, std::ostream *os) { *os << c.name; }
+
+class SettingsIcon : public SettingsDialogTest, public testing::WithParamInterface<IconCase>
+{
+};
+
+TEST_P(SettingsIcon, ComesFromTheSetOfTheSystemVersion)
+{
+    const IconCase &c = GetParam();
+    ASSERT_NE(Pixels(QImage(QStringLiteral(":/icon5"))), Pixels(QImage(QStringLiteral(":/icon15"))));
+    dialog(3, c.osVersionNumber);
+    auto *image = control<QLabel>("Image1");
+    EXPECT_EQ(image->geometry(), QRect(16, 16, 48, 48));
+    const QImage expected = Pixels(QImage(QString::fromLatin1(c.resource)));
+    ASSERT_EQ(expected.size(), QSize(48, 48));
+    EXPECT_EQ(Pixels(image->pixmap()), expected);
+}
+
+const IconCase iconCases[] = {
+    { "Version50", 50, ":/icon15" },
+    { "Version51", 51, ":/icon5" },
+    { "Version52", 52, ":/icon5" },
+    { "Linux61", 61, ":/icon15" },
+};
+
+INSTANTIATE_TEST_SUITE_P(Versions, SettingsIcon, testing::ValuesIn(iconCases),
+                         [](const auto &info) { return std::string(info.param.name); });
+
+// ---- the choice shown, and the choice stored by OK -----------------------------------------------
+
+struct ChoiceCase
+{
+    const char *name;
+    int addFilesMode;     // what the dialog is opened with
+    const char *selected; // the radio button it shows selected
+    const char *clicked;  // the radio button the user then picks, if any
+    int storedByOk;
+};
+
+void PrintTo(const ChoiceCase &c, std::ostream *os) { *os << c.name; }
+
+class SettingsChoice : public SettingsDialogTest, public testing::WithParamInterface<ChoiceCase>
+{
+};
+
+TEST_P(SettingsChoice, ShowsTheModeAndOkStoresTheChoice)
+{
+    const ChoiceCase &c = GetParam();
+    TfrmSettings &settings = dialog(c.addFilesMode);
+    for (const char *radio : { "RadioButton4", "RadioButton5", "RadioButton6" })
+        EXPECT_EQ(control<QRadioButton>(radio)->isChecked(), std::string_view(radio) == c.selected) << radio;
+
+    const int result = RunModal(settings, [&] {
+        if (c.clicked != nullptr)
+            click(c.clicked);
+        click("btnOk");
+    });
+
+    EXPECT_EQ(result, QDialog::Accepted);
+    EXPECT_EQ(stored(), c.storedByOk);
+    // Names are read without their surrounding blanks, as the main window reads them.
+    EXPECT_EQ(stored("设置    "), c.storedByOk);
+    EXPECT_TRUE(desktop.messages.empty());
+}
+
+const ChoiceCase choiceCases[] = {
+    { "ZeroShowsNever", 0, "RadioButton4", nullptr, 1 },
+    { "OneShowsNever", 1, "RadioButton4", nullptr, 1 },
+    { "TwoShowsAlways", 2, "RadioButton5", nullptr, 2 },
+    { "ThreeShowsAsk", 3, "RadioButton6", nullptr, 3 },
+    { "SevenShowsAsk", 7, "RadioButton6", nullptr, 3 },
+    { "NegativeShowsAsk", -1, "RadioButton6", nullptr, 3 },
+    { "AskChangedToAlways", 3, "RadioButton6", "RadioButton5", 2 },
+    { "AskChangedToNever", 3, "RadioButton6", "RadioButton4", 1 },
+    { "NeverChangedToAsk", 1, "RadioButton4", "RadioButton6", 3 },
+};
+
+INSTANTIATE_TEST_SUITE_P(Modes, SettingsChoice, testing::ValuesIn(choiceCases),
+                         [](const auto &info) { return std::string(info.param.name); });
+
+TEST_F(SettingsDialogTest, OkChangesOnlyTheAddFilesLineOfAnExistingFile)
+{
+    WriteText(settingsFile, "[常规]\n品质=7\n\n[设置]\n优先级=2\nAddFiles=3\n; note\n");
+    TfrmSettings &settings = dialog(3);
+    RunModal(settings, [&] {
+        click("RadioButton5");
+        click("btnOk");
+    });
+    EXPECT_EQ(ReadText(settingsFile), "[常规]\n品质=7\n\n[设置]\n优先级=2\nAddFiles=2\n; note\n");
+}
+
+// ---- leaving without storing --------------------------------------------------------------------
+
+struct CancelCase
+{
+    const char *name;
+    std::function<void(QDialog &)> leave;
+};
+
+void PrintTo(const CancelCase &c, std::ostream *os) { *os << c.name; }
+
+class SettingsCancel : public SettingsDialogTest, public testing::WithParamInterface<CancelCase>
+{
+};
+
+TEST_P(SettingsCancel, ClosesWithCancelAndStoresNothing)
+{
+    const CancelCase &c = GetParam();
+    const std::string before = "[设置]\nAddFiles=3\n";
+    WriteText(settingsFile, before);
+    TfrmSettings &settings = dialog(3);
+
+    bool chosen = false;
+    const int result = RunModal(settings, [&] {
+        click("RadioButton5");
+        chosen = control<QRadioButton>("RadioButton5")->isChecked();
+        c.leave(settings);
+    });
+
+    EXPECT_TRUE(chosen);
+    EXPECT_EQ(result, QDialog::Rejected);
+    EXPECT_EQ(ReadText(settingsFile), before);
+    EXPECT_TRUE(desktop.messages.empty());
+}
+
+TEST_P(SettingsCancel, DoesNotCreateAMissingFile)
+{
+    TfrmSettings &settings = dialog(3);
+    bool chosen = false;
+    const int result = RunModal(settings, [&] {
+        click("RadioButton4");
+        chosen = control<QRadioButton>("RadioButton4")->isChecked();
+        GetParam().leave(settings);
+    });
+    EXPECT_TRUE(chosen);
+    EXPECT_EQ(result, QDialog::Rejected);
+    EXPECT_FALSE(fs::exists(settingsFile));
+}
+
+const CancelCase cancelCases[] = {
+    { "Escape", [](QDialog &d) { TypeKey(&d, Qt::Key_Escape); } },
+    { "CancelButton",
+      [](QDialog &d) { QTest::mouseClick(d.findChild<QPushButton *>(QStringLiteral("btnCancle")), Qt::LeftButton); } },
+    { "CloseBox", [](QDialog &d) { PressCloseBox(&d); } },
+};
+
+INSTANTIATE_TEST_SUITE_P(Ways, SettingsCancel, testing::ValuesIn(cancelCases),
+                         [](const auto &info) { return std::string(info.param.name); });
+
+// ---- a settings file that cannot be written -----------------------------------------------------
+
+struct UnwritableCase
+{
+    const char *name;
+    std::function<void(const fs::path &)> spoil; // makes the settings file unwritable
+};
+
+void PrintTo(const UnwritableCase &c, std::ostream *os) { *os << c.name; }
+
+class SettingsUnwritable : public SettingsDialogTest, public testing::WithParamInterface<UnwritableCase>
+{
+};
+
+TEST_P(SettingsUnwritable, OkReportsTheFailureOverTheDialogAndStillCloses)
+{
+    GetParam().spoil(settingsFile);
+    const std::string before = fs::is_regular_file(settingsFile) ? ReadText(settingsFile) : std::string();
+    TfrmSettings &settings = dialog(3);
+    bool shownOverTheDialog = false;
+    desktop.onMessage = [&](const MessageBoxSpec &) { shownOverTheDialog = settings.isVisible(); };
+
+    const int result = RunModal(settings, [&] {
+        click("RadioButton5");
+        click("btnOk");
+    });
+
+    EXPECT_EQ(result, QDialog::Accepted);
+    ASSERT_EQ(desktop.messages.size(), 1u);
+    const MessageBoxSpec &message = desktop.messages.front();
+    EXPECT_EQ(message.text,
+              QStringLiteral("无法写入到") + QString::fromStdString(settingsFile.string())
+                  + QStringLiteral("\n可能该文件为只读属性或者不允许操作：（"));
+    EXPECT_EQ(message.caption, QStringLiteral("Brimtoller"));
+    EXPECT_EQ(message.icon, QMessageBox::Critical);
+    EXPECT_EQ(message.buttons, QMessageBox::StandardButtons(QMessageBox::Ok));
+    EXPECT_EQ(message.owner, &settings);
+    EXPECT_TRUE(shownOverTheDialog);
+    if (fs::is_regular_file(settingsFile)) {
+        EXPECT_EQ(ReadText(settingsFile), before);
+        EXPECT_EQ(stored(), 3);
+    }
+}
+
+void WriteWithMode(const fs::path &path, fs::perms mode)
+{
+    WriteText(path, "[设置]\nAddFiles=3\n");
+    fs::permissions(path, mode);
+}
+
+const UnwritableCase unwritableCases[] = {
+    // No write bit at all: read-only even for root, who could write it.
+    { "ReadOnlyFile",
+      [](const fs::path &p) { WriteWithMode(p, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read); } },
+    { "NoPermissionsAtAll", [](const fs::path &p) { WriteWithMode(p, fs::perms::none); } },
+    { "FolderInPlaceOfTheFile", [](const fs::path &p) { fs::create_directory(p); } },
+};
+
+INSTANTIATE_TEST_SUITE_P(Files, SettingsUnwritable, testing::ValuesIn(unwritableCases),
+                         [](const auto &info) { return std::string(info.param.name); });
+
+// ---- help ---------------------------------------------------------------------------------------
+
+struct HelpCase
+{
+    const char *name;
+    bool helpFilePresent;
+    std::function<void(QDialog &)> ask;
+};
+
+void PrintTo(const HelpCase &c, std::ostream *os) { *os << c.name; }
+
+class SettingsHelp : public SettingsDialogTest, public testing::WithParamInterface<HelpCase>
+{
+};
+
+TEST_P(SettingsHelp, OpensTheHelpFileOrWarnsOverTheDialog)
+{
+    const HelpCase &c = GetParam();
+    const fs::path helpFile = dir / "Help.chm";
+    if (c.helpFilePresent)
+        WriteText(helpFile, "ITSF");
+    TfrmSettings &settings = dialog(3);
+    bool openAfterHelp = false;
+
+    const int result = RunModal(settings, [&] {
+        c.ask(settings);
+        openAfterHelp = settings.isVisible();
+        click("btnCancle");
+    });
+
+    EXPECT_TRUE(openAfterHelp);
+    EXPECT_EQ(result, QDialog::Rejected);
+    if (c.helpFilePresent) {
+        ASSERT_EQ(desktop.opened.size(), 1u);
+        EXPECT_EQ(desktop.opened.front(), QUrl::fromLocalFile(QString::fromStdString(helpFile.string())));
+        EXPECT_TRUE(desktop.messages.empty());
+    } else {
+        EXPECT_TRUE(desktop.opened.empty());
+        ASSERT_EQ(desktop.messages.size(), 1u);
+        const MessageBoxSpec &message = desktop.messages.front();
+        EXPECT_EQ(message.text, QStringLiteral("对不起，该版本中帮助文件不可用：（"));
+        EXPECT_EQ(message.caption, QStringLiteral("Brimtoller"));
+        EXPECT_EQ(message.icon, QMessageBox::Warning);
+        EXPECT_EQ(message.owner, &settings);
+    }
+    EXPECT_FALSE(fs::exists(settingsFile));
+}
+
+void PressF1(QDialog &d)
+{
+    // Only the key going down: the release is not needed.
+    QWidget *target = d.focusWidget() != nullptr ? d.focusWidget() : &d;
+    QTest::keyPress(target, Qt::Key_F1);
+}
+
+void ClickHelp(QDialog &d)
+{
+    QTest::mouseClick(d.findChild<QPushButton *>(QStringLiteral("btnHelpSettings")), Qt::LeftButton);
+}
+
+const HelpCase helpCases[] = {
+    { "F1WithHelpFile", true, PressF1 },
+    { "F1WithoutHelpFile", false, PressF1 },
+    { "ButtonWithHelpFile", true, ClickHelp },
+    { "ButtonWithoutHelpFile", false, ClickHelp },
+};
+
+INSTANTIATE_TEST_SUITE_P(Ways, SettingsHelp, testing::ValuesIn(helpCases),
+                         [](const auto &info) { return std::string(info.param.name); });
+
+TEST_F(SettingsDialogTest, OneF1KeystrokeAsksForHelpOnce)
+{
+    TfrmSettings &settings = dialog(3);
+    RunModal(settings, [&] {
+        // Pressed and released at the focused choice, from where an unhandled key travels up to the dialog.
+        control<QRadioButton>("RadioButton6")->setFocus();
+        TypeKey(&settings, Qt::Key_F1);
+        click("btnCancle");
+    });
+    EXPECT_EQ(desktop.messages.size(), 1u);
+}
+
+} // namespace
