@@ -1,0 +1,148 @@
+// How much a run costs beyond the encoder itself: the window's run over 20 files of 30 seconds
+// against the same encoder, with the same arguments, run one file after another.
+//   QT_QPA_PLATFORM=offscreen run_benchmark
+#include "AnalyseFile.h"
+#include "BitratePresets.h"
+#include "BrimResources.h"
+#include "EncoderArguments.h"
+#include "EncoderLookup.h"
+#include "FakeDesktop.h"
+#include "HeaderSearch.h"
+#include "StreamInfo.h"
+#include "TfrmMain.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QFile>
+#include <QProcess>
+#include <QPushButton>
+#include <QTest>
+
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+
+#include <stdlib.h>
+
+namespace {
+
+namespace fs = std::filesystem;
+constexpr int FileCount = 20;
+constexpr int PresetIndex = 8; // 128 kbit/s
+
+class BenchFiles
+{
+public:
+    BenchFiles()
+    {
+        std::string pattern = (fs::temp_directory_path() / "brimtoller-run-bench-XXXXXX").string();
+        if (::mkdtemp(pattern.data()) == nullptr)
+            std::abort();
+        dir = pattern;
+        fs::create_directories(dir / "program");
+        const std::string wav = (dir / "tone.wav").string();
+        const std::string first = (dir / "song0.mp3").string();
+        if (std::system(("sox -q -n -r 44100 -c 2 -b 16 '" + wav + "' synth 30 sine 440 sine 660 gain -3 && lame --quiet -b 192 '"
+                         + wav + "' '" + first + "'")
+                            .c_str())
+            != 0)
+            std::abort();
+        for (int i = 1; i < FileCount; ++i)
+            fs::copy_file(first, dir / ("song" + std::to_string(i) + ".mp3"));
+        fs::remove(wav);
+    }
+    ~BenchFiles() { fs::remove_all(dir); }
+
+    QStringList songs() const
+    {
+        QStringList list;
+        for (int i = 0; i < FileCount; ++i)
+            list << QFile::decodeName((dir / ("song" + std::to_string(i) + ".mp3")).c_str());
+        return list;
+    }
+    void removeResults() const
+    {
+        for (int i = 0; i < FileCount; ++i)
+            fs::remove(dir / ("song" + std::to_string(i) + ".lite.mp3"));
+    }
+
+    fs::path dir;
+};
+
+const BenchFiles &Files()
+{
+    static const BenchFiles files;
+    return files;
+}
+
+fs::path Encoder() { return FindEncoder("/nonexistent", std::getenv("PATH")); }
+
+void BM_WindowRun(benchmark::State &state)
+{
+    const BenchFiles &files = Files();
+    AppEnvironment environment;
+    environment.programFolder = QFile::decodeName((files.dir / "program").c_str()) + "/";
+    environment.encoder = Encoder();
+    environment.settingsFile = files.dir / "program" / "brimtoller.ini";
+    environment.osVersionNumber = 61;
+    for (auto _ : state) {
+        files.removeResults();
+        FakeDesktop desktop;
+        TfrmMain window(environment, desktop);
+        window.show();
+        desktop.fileChoices.push_back(files.songs());
+        window.Button2Click();
+        window.ComboBox1->setCurrentIndex(PresetIndex);
+        const auto start = std::chrono::steady_clock::now();
+        window.Button1Click();
+        if (!QTest::qWaitFor([&] { return !window.state().Run.Running; }, 600000))
+            state.SkipWithError("the run did not end");
+        state.SetIterationTime(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+        if (window.state().Run.FilesDone != FileCount || !desktop.messages.empty())
+            state.SkipWithError("the run did not resize every file");
+    }
+}
+BENCHMARK(BM_WindowRun)->UseManualTime()->Iterations(1)->Repetitions(3)->Unit(benchmark::kSecond);
+
+void BM_BareEncoderLoop(benchmark::State &state)
+{
+    const BenchFiles &files = Files();
+    const fs::path encoder = Encoder();
+    const EncoderOptions options { PresetIndex, 0, 0, 1 };
+    for (auto _ : state) {
+        files.removeResults();
+        const auto start = std::chrono::steady_clock::now();
+        for (const QString &song : files.songs()) {
+            const fs::path source = QFile::encodeName(song).toStdString();
+            fs::path target = source;
+            target.replace_extension(".lite.mp3");
+            QStringList arguments;
+            for (const std::string &argument : EncoderArguments("1", 3, options, source, target))
+                arguments << QString::fromStdString(argument);
+            QProcess lame;
+            lame.setStandardInputFile(QProcess::nullDevice());
+            lame.setStandardOutputFile(QProcess::nullDevice());
+            lame.setStandardErrorFile(QProcess::nullDevice());
+            lame.start(QFile::decodeName(encoder.c_str()), arguments);
+            if (!lame.waitForFinished(-1) || lame.exitCode() != 0)
+                state.SkipWithError("the encoder failed");
+        }
+        state.SetIterationTime(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+    }
+}
+BENCHMARK(BM_BareEncoderLoop)->UseManualTime()->Iterations(1)->Repetitions(3)->Unit(benchmark::kSecond);
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    ::setenv("QT_QPA_PLATFORM", "offscreen", 0);
+    QApplication app(argc, argv);
+    InitBrimResources();
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
