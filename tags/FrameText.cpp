@@ -11,7 +11,10 @@ constexpr char Utf16EncodingByte = 1;
 // Language code written into every COMM frame.
 constexpr std::string_view CommentLanguage = "eng";
 
-bool IsBlank(unsigned value) { return value <= 0x20; }
+bool IsBlank(unsigned value)
+{
+    return value <= 0x20;
+}
 
 std::string TrimBytes(std::string_view text, bool left)
 {
@@ -130,7 +133,8 @@ Utf16Units DecodeUtf16(std::string_view bytes)
                 continue;
             }
         }
-        const auto unit = static_cast<char16_t>(valueBigEndian ? (first << 8) | second : (second << 8) | first);
+        const auto unit
+            = static_cast<char16_t>(valueBigEndian ? (first << 8) | second : (second << 8) | first);
         text.units.push_back(unit);
         atValueStart = unit == ValueSeparator;
     }

@@ -8,7 +8,7 @@
 /// Every other encoding byte is read the ISO-8859-1 way: the text is taken as plain bytes.
 enum class TextEncoding : std::uint8_t {
     Latin1 = 0, ///< ISO-8859-1 by the format; in practice any 8-bit code page (GBK included)
-    Utf16 = 1,  ///< UTF-16 with a byte-order mark
+    Utf16 = 1, ///< UTF-16 with a byte-order mark
 };
 
 /// A text as held by the tag classes: its bytes and how they are encoded.

@@ -5,6 +5,7 @@
 namespace {
 
 // Index = the genre byte at offset 127 of an ID3v1 record.
+// clang-format off
 constexpr std::array<std::string_view, GenreNames::Count> Names {
     "Blues", "Classic Rock", "Country", "Dance", "Disco", "Funk", "Grunge", "Hip-Hop", "Jazz", "Metal",
     "New Age", "Oldies", "Other", "Pop", "R&B", "Rap", "Reggae", "Rock", "Techno", "Industrial",
@@ -27,6 +28,7 @@ constexpr std::array<std::string_view, GenreNames::Count> Names {
     "Heavy Metal", "Black Metal", "Crossover", "Contemporary Christian", "Cristian Rock", "Merengue",
     "Salsa", "Thrash Metal", "Anime", "JPop", "Synthpop",
 };
+// clang-format on
 
 } // namespace
 

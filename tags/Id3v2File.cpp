@@ -15,7 +15,10 @@ namespace {
 constexpr std::size_t FrameHeaderSize = 10;
 constexpr std::size_t CopyChunkSize = 64 * 1024;
 
-bool IsFrameIdStart(std::uint8_t b) { return b >= 'A' && b <= 'Z'; }
+bool IsFrameIdStart(std::uint8_t b)
+{
+    return b >= 'A' && b <= 'Z';
+}
 
 bool IsWantedFrame(std::span<const std::uint8_t, 4> id)
 {
@@ -54,9 +57,9 @@ void SyncFolder(const std::filesystem::path &folder)
 
 // Writes the new file under the temporary name and puts it in place of the original.
 bool WriteReplacement(const TagFile &source, std::int64_t copyFrom, std::span<const std::uint8_t> newTag,
-                      const std::filesystem::path &fileName, const std::filesystem::path &tempName)
+    const std::filesystem::path &fileName, const std::filesystem::path &tempName)
 {
-    struct stat original {};
+    struct stat original = {};
     if (::fstat(source.descriptor(), &original) != 0)
         return false;
 
@@ -114,7 +117,7 @@ void LoadFrames(const std::filesystem::path &fileName, TagInfo &info)
     // Frame header: identifier (4), data size (4, big-endian), flags (2); the data follows.
     std::array<std::uint8_t, FrameHeaderSize> header {};
     while (position < tagEnd && position < fileSize
-           && tagEnd - position >= static_cast<std::int64_t>(FrameHeaderSize)) {
+        && tagEnd - position >= static_cast<std::int64_t>(FrameHeaderSize)) {
         if (file.readAt(position, header.data(), header.size()) != static_cast<std::int64_t>(header.size()))
             return;
         // Padding (zero bytes) or damage: no frame starts here.
@@ -136,9 +139,10 @@ void LoadFrames(const std::filesystem::path &fileName, TagInfo &info)
     }
 }
 
-bool ReplaceTagInFile(const std::filesystem::path &fileName, std::optional<std::span<const std::uint8_t>> newTag)
+bool ReplaceTagInFile(
+    const std::filesystem::path &fileName, std::optional<std::span<const std::uint8_t>> newTag)
 {
-    struct stat status {};
+    struct stat status = {};
     if (::stat(fileName.c_str(), &status) != 0 || !S_ISREG(status.st_mode))
         return false;
     // Make the file writable for its owner; the change stays even when the rewrite fails.
@@ -161,9 +165,10 @@ bool ReplaceTagInFile(const std::filesystem::path &fileName, std::optional<std::
     // (a folder) makes the rewrite fail without touching it.
     std::filesystem::path tempName = fileName;
     tempName += "~";
-    struct stat leftover {};
+    struct stat leftover = {};
     if (::lstat(tempName.c_str(), &leftover) == 0 && !S_ISDIR(leftover.st_mode))
         ::unlink(tempName.c_str());
 
-    return WriteReplacement(source, copyFrom, newTag.value_or(std::span<const std::uint8_t> {}), fileName, tempName);
+    return WriteReplacement(
+        source, copyFrom, newTag.value_or(std::span<const std::uint8_t> {}), fileName, tempName);
 }

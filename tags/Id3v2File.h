@@ -31,4 +31,5 @@ void LoadFrames(const std::filesystem::path &fileName, TagInfo &info);
 /// rename, so the file is either rewritten completely or left as it was; no temporary file is
 /// left behind on failure. False when the file is missing, shorter than 10 bytes, not a regular
 /// file, locked by another program, when removing from a file without "ID3", or on any error.
-bool ReplaceTagInFile(const std::filesystem::path &fileName, std::optional<std::span<const std::uint8_t>> newTag);
+bool ReplaceTagInFile(
+    const std::filesystem::path &fileName, std::optional<std::span<const std::uint8_t>> newTag);

@@ -26,7 +26,10 @@ constexpr std::size_t CommentWidth = 28;
 
 using Record = std::array<std::uint8_t, RecordSize>;
 
-bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+bool IsDigit(char c)
+{
+    return c >= '0' && c <= '9';
+}
 
 std::string Field(const Record &record, std::size_t at, std::size_t width)
 {
@@ -74,7 +77,8 @@ bool Mp3V1Tag::ReadTag()
     Artist = Field(record, ArtistAt, TextWidth);
     Album = Field(record, AlbumAt, TextWidth);
     Year = Field(record, YearAt, YearWidth);
-    std::replace_if(Year.begin(), Year.end(), [](char c) { return !IsDigit(c); }, '\0');
+    std::replace_if(
+        Year.begin(), Year.end(), [](char c) { return !IsDigit(c); }, '\0');
     // Bytes 97-126: the ID3v1.1 comment, its zero byte and the track byte, or the whole ID3v1.0
     // comment.
     Comment = Field(record, CommentAt, TextWidth);
@@ -91,7 +95,7 @@ bool Mp3V1Tag::WriteTag()
         return false;
     // A file without any write permission bit is read-only here, even for root, who could open
     // it for writing anyway.
-    struct stat status {};
+    struct stat status = {};
     if (::fstat(file.descriptor(), &status) != 0 || (status.st_mode & 0222) == 0)
         return false;
     if (!file.tryLock())
@@ -103,7 +107,8 @@ bool Mp3V1Tag::WriteTag()
     PutText(record, ArtistAt, TextWidth, Artist);
     PutText(record, AlbumAt, TextWidth, Album);
     std::string year = Year;
-    std::replace_if(year.begin(), year.end(), [](char c) { return !IsDigit(c); }, '\0');
+    std::replace_if(
+        year.begin(), year.end(), [](char c) { return !IsDigit(c); }, '\0');
     PutText(record, YearAt, YearWidth, year);
     PutText(record, CommentAt, CommentWidth, Comment);
     record[TrackAt - 1] = 0;

@@ -25,7 +25,7 @@ TagFile::TagFile(const std::filesystem::path &path, Mode mode)
     const int fd = ::open(path.c_str(), flags, 0600);
     if (fd < 0)
         return;
-    struct stat info {};
+    struct stat info = {};
     if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
         ::close(fd);
         return;
@@ -42,7 +42,7 @@ TagFile::~TagFile()
 
 std::int64_t TagFile::size() const
 {
-    struct stat info {};
+    struct stat info = {};
     if (m_fd < 0 || ::fstat(m_fd, &info) != 0)
         return -1;
     return info.st_size;
@@ -62,7 +62,8 @@ std::int64_t TagFile::readAt(std::int64_t offset, void *buffer, std::size_t coun
     auto *bytes = static_cast<std::uint8_t *>(buffer);
     std::size_t done = 0;
     while (done < count) {
-        const ssize_t n = ::pread(m_fd, bytes + done, count - done, static_cast<off_t>(offset + static_cast<std::int64_t>(done)));
+        const ssize_t n = ::pread(
+            m_fd, bytes + done, count - done, static_cast<off_t>(offset + static_cast<std::int64_t>(done)));
         if (n < 0) {
             if (errno == EINTR)
                 continue;
@@ -80,7 +81,8 @@ bool TagFile::writeAt(std::int64_t offset, const void *buffer, std::size_t count
     const auto *bytes = static_cast<const std::uint8_t *>(buffer);
     std::size_t done = 0;
     while (done < count) {
-        const ssize_t n = ::pwrite(m_fd, bytes + done, count - done, static_cast<off_t>(offset + static_cast<std::int64_t>(done)));
+        const ssize_t n = ::pwrite(
+            m_fd, bytes + done, count - done, static_cast<off_t>(offset + static_cast<std::int64_t>(done)));
         if (n < 0) {
             if (errno == EINTR)
                 continue;

@@ -11,7 +11,7 @@ class TagFile
 {
 public:
     enum class Mode {
-        Read,      ///< read only
+        Read, ///< read only
         ReadWrite, ///< an existing file, for reading and writing
         CreateNew, ///< a new file for writing; fails when anything exists under the name
     };

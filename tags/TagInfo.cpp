@@ -18,7 +18,7 @@ bool TagInfo::HasIdentifier() const
 void TagInfo::SetHeaderBytes(std::span<const std::uint8_t, HeaderSize> bytes)
 {
     std::transform(bytes.begin(), bytes.begin() + 3, Identifier.begin(),
-                   [](std::uint8_t b) { return static_cast<char>(b); });
+        [](std::uint8_t b) { return static_cast<char>(b); });
     MajorVersion = bytes[3];
     Revision = bytes[4];
     Flags = bytes[5];
@@ -28,8 +28,8 @@ void TagInfo::SetHeaderBytes(std::span<const std::uint8_t, HeaderSize> bytes)
 std::array<std::uint8_t, TagInfo::HeaderSize> TagInfo::HeaderBytes() const
 {
     return { static_cast<std::uint8_t>(Identifier[0]), static_cast<std::uint8_t>(Identifier[1]),
-             static_cast<std::uint8_t>(Identifier[2]), MajorVersion, Revision, Flags,
-             SizeBytes[0], SizeBytes[1], SizeBytes[2], SizeBytes[3] };
+        static_cast<std::uint8_t>(Identifier[2]), MajorVersion, Revision, Flags, SizeBytes[0], SizeBytes[1],
+        SizeBytes[2], SizeBytes[3] };
 }
 
 std::int32_t DeclaredTagSize(const TagInfo &info)
@@ -37,7 +37,8 @@ std::int32_t DeclaredTagSize(const TagInfo &info)
     const auto &b = info.SizeBytes;
     // At most 255 * (2^21 + 2^14 + 2^7 + 1) + 10, well inside 32 bits.
     const std::int32_t size = (std::int32_t { b[0] } << 21) + (std::int32_t { b[1] } << 14)
-        + (std::int32_t { b[2] } << 7) + std::int32_t { b[3] } + static_cast<std::int32_t>(TagInfo::HeaderSize);
+        + (std::int32_t { b[2] } << 7) + std::int32_t { b[3] }
+        + static_cast<std::int32_t>(TagInfo::HeaderSize);
     return size > info.FileSize ? 0 : size;
 }
 
@@ -51,7 +52,7 @@ std::int32_t BigEndianToInt(std::span<const std::uint8_t, 4> bytes)
 std::array<std::uint8_t, 4> IntToBigEndian(std::uint32_t value)
 {
     return { static_cast<std::uint8_t>(value >> 24), static_cast<std::uint8_t>(value >> 16),
-             static_cast<std::uint8_t>(value >> 8), static_cast<std::uint8_t>(value) };
+        static_cast<std::uint8_t>(value >> 8), static_cast<std::uint8_t>(value) };
 }
 
 void StoreFrameText(std::span<const std::uint8_t, 4> identifier, std::string_view data, TagInfo &info)

@@ -9,10 +9,19 @@
 
 /// Identifiers of the seven ID3v2.3 frames the program reads and writes, in the order in which
 /// they are written: title, artist, album, track, year, genre, comment.
-inline constexpr std::array<std::string_view, 7> FrameIds { "TIT2", "TPE1", "TALB", "TRCK", "TYER", "TCON", "COMM" };
+inline constexpr std::array<std::string_view, 7> FrameIds { "TIT2", "TPE1", "TALB", "TRCK", "TYER", "TCON",
+    "COMM" };
 
 /// Slots of FrameIds and TagInfo::FrameTexts.
-enum FrameSlot : std::size_t { TitleSlot, ArtistSlot, AlbumSlot, TrackSlot, YearSlot, GenreSlot, CommentSlot };
+enum FrameSlot : std::size_t {
+    TitleSlot,
+    ArtistSlot,
+    AlbumSlot,
+    TrackSlot,
+    YearSlot,
+    GenreSlot,
+    CommentSlot
+};
 
 /// Working record of an ID3v2 tag while it is read or written: the 10-byte tag header, the size
 /// of the file it came from, and the data of the seven frames (encoding byte first).

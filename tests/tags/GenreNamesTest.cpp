@@ -12,7 +12,10 @@ struct GenreCase
     const char *name;
 };
 
-void PrintTo(const GenreCase &c, std::ostream *os) { *os << int { c.code } << ' ' << c.name; }
+void PrintTo(const GenreCase &c, std::ostream *os)
+{
+    *os << int { c.code } << ' ' << c.name;
+}
 
 class GenreNamesTest : public testing::TestWithParam<GenreCase>
 {
@@ -25,12 +28,11 @@ TEST_P(GenreNamesTest, NameAndCodeMatchBothWays)
 }
 
 // The ends of both parts of the list and the entries whose spelling is easy to "correct".
-INSTANTIATE_TEST_SUITE_P(
-    Table, GenreNamesTest,
+INSTANTIATE_TEST_SUITE_P(Table, GenreNamesTest,
     testing::Values(GenreCase { 0, "Blues" }, GenreCase { 17, "Rock" }, GenreCase { 40, "Alt. Rock" },
-                    GenreCase { 79, "Hard Rock" }, GenreCase { 80, "Folk" }, GenreCase { 81, "Folk/Rock" },
-                    GenreCase { 127, "Drum & Bass" }, GenreCase { 132, "BritPop" }, GenreCase { 141, "Cristian Rock" },
-                    GenreCase { 146, "JPop" }, GenreCase { 147, "Synthpop" }),
+        GenreCase { 79, "Hard Rock" }, GenreCase { 80, "Folk" }, GenreCase { 81, "Folk/Rock" },
+        GenreCase { 127, "Drum & Bass" }, GenreCase { 132, "BritPop" }, GenreCase { 141, "Cristian Rock" },
+        GenreCase { 146, "JPop" }, GenreCase { 147, "Synthpop" }),
     [](const auto &info) { return "Code" + std::to_string(info.param.code); });
 
 TEST(GenreNamesTableTest, EveryCodeHasItsOwnName)

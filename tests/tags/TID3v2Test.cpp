@@ -1,5 +1,5 @@
-#include "FileGuards.h"
 #include "TID3v2.h"
+#include "FileGuards.h"
 #include "TagBytes.h"
 
 #include <gtest/gtest.h>
@@ -29,7 +29,10 @@ struct ReadCase
     FrameText year {}, genre {}, comment {};
 };
 
-void PrintTo(const ReadCase &c, std::ostream *os) { *os << c.name; }
+void PrintTo(const ReadCase &c, std::ostream *os)
+{
+    *os << c.name;
+}
 
 class ReadFromFileTest : public testing::TestWithParam<ReadCase>
 {
@@ -62,88 +65,116 @@ const Bytes AllSeven = Frame("TIT2", Latin1Data("Title")) + Frame("TPE1", Latin1
     + Frame("TALB", Latin1Data("Album")) + Frame("TRCK", Latin1Data("7")) + Frame("TYER", Latin1Data("2004"))
     + Frame("TCON", Latin1Data("Rock")) + Frame("COMM", CommentData(std::string_view("\0Nice", 5)));
 
-INSTANTIATE_TEST_SUITE_P(
-    Tags, ReadFromFileTest,
-    testing::Values(
-        ReadCase { .name = "AllSevenFrames", .file = Tag(AllSeven, 20) + Audio,
-                   .size = static_cast<std::int32_t>(10 + AllSeven.size() + 20), .title = Latin1("Title"),
-                   .artist = Latin1("Artist"), .album = Latin1("Album"), .track = 7, .year = Latin1("2004"),
-                   .genre = Latin1("Rock"), .comment = Latin1("Nice") },
-        ReadCase { .name = "WholeFileIsTag", .file = Tag(AllSeven), .title = Latin1("Title"),
-                   .artist = Latin1("Artist"), .album = Latin1("Album"), .track = 7, .year = Latin1("2004"),
-                   .genre = Latin1("Rock"), .comment = Latin1("Nice") },
+INSTANTIATE_TEST_SUITE_P(Tags, ReadFromFileTest,
+    testing::Values(ReadCase { .name = "AllSevenFrames",
+                        .file = Tag(AllSeven, 20) + Audio,
+                        .size = static_cast<std::int32_t>(10 + AllSeven.size() + 20),
+                        .title = Latin1("Title"),
+                        .artist = Latin1("Artist"),
+                        .album = Latin1("Album"),
+                        .track = 7,
+                        .year = Latin1("2004"),
+                        .genre = Latin1("Rock"),
+                        .comment = Latin1("Nice") },
+        ReadCase { .name = "WholeFileIsTag",
+            .file = Tag(AllSeven),
+            .title = Latin1("Title"),
+            .artist = Latin1("Artist"),
+            .album = Latin1("Album"),
+            .track = 7,
+            .year = Latin1("2004"),
+            .genre = Latin1("Rock"),
+            .comment = Latin1("Nice") },
         ReadCase { .name = "NoTag", .file = Audio, .exists = false, .version = 0, .size = 0 },
         ReadCase { .name = "Version4PresentButUnread", .file = Tag(AllSeven, 0, 4) + Audio, .version = 4 },
-        ReadCase { .name = "Version2PresentButUnread", .file = Tag(Frame("TT2", Latin1Data("Title")), 0, 2) + Audio,
-                   .version = 2 },
+        ReadCase { .name = "Version2PresentButUnread",
+            .file = Tag(Frame("TT2", Latin1Data("Title")), 0, 2) + Audio,
+            .version = 2 },
         ReadCase { .name = "DeclaredSizeBeyondFile",
-                   .file = Id3Header(1000) + Frame("TIT2", Latin1Data("Title")) + Audio, .size = 0 },
+            .file = Id3Header(1000) + Frame("TIT2", Latin1Data("Title")) + Audio,
+            .size = 0 },
         // A frame's text is read whole, however long (not only the remainder of its size by 250).
-        ReadCase { .name = "DataSize250", .file = Tag(Frame("TIT2", Latin1Data(std::string(249, 'a')))) + Audio,
-                   .title = Latin1(std::string(249, 'a')) },
-        ReadCase { .name = "DataSize251", .file = Tag(Frame("TIT2", Latin1Data(std::string(250, 'b')))) + Audio,
-                   .title = Latin1(std::string(250, 'b')) },
-        ReadCase { .name = "DataSize20", .file = Tag(Frame("TIT2", Latin1Data(std::string(19, 'c')))) + Audio,
-                   .title = Latin1(std::string(19, 'c')) },
-        ReadCase { .name = "DataSize5000", .file = Tag(Frame("TPE1", Latin1Data(std::string(4999, 'd')))) + Audio,
-                   .artist = Latin1(std::string(4999, 'd')) },
-        ReadCase { .name = "TrimmedBothSides", .file = Tag(Frame("TALB", TextBytes(std::string_view("\0 \x01 Al\0bum \0\0", 13)))),
-                   .album = Latin1(std::string_view("Al\0bum", 6)) },
+        ReadCase { .name = "DataSize250",
+            .file = Tag(Frame("TIT2", Latin1Data(std::string(249, 'a')))) + Audio,
+            .title = Latin1(std::string(249, 'a')) },
+        ReadCase { .name = "DataSize251",
+            .file = Tag(Frame("TIT2", Latin1Data(std::string(250, 'b')))) + Audio,
+            .title = Latin1(std::string(250, 'b')) },
+        ReadCase { .name = "DataSize20",
+            .file = Tag(Frame("TIT2", Latin1Data(std::string(19, 'c')))) + Audio,
+            .title = Latin1(std::string(19, 'c')) },
+        ReadCase { .name = "DataSize5000",
+            .file = Tag(Frame("TPE1", Latin1Data(std::string(4999, 'd')))) + Audio,
+            .artist = Latin1(std::string(4999, 'd')) },
+        ReadCase { .name = "TrimmedBothSides",
+            .file = Tag(Frame("TALB", TextBytes(std::string_view("\0 \x01 Al\0bum \0\0", 13)))),
+            .album = Latin1(std::string_view("Al\0bum", 6)) },
         ReadCase { .name = "TrackSlashTotal", .file = Tag(Frame("TRCK", Latin1Data("3/12"))), .track = 3 },
         ReadCase { .name = "TrackNotANumber", .file = Tag(Frame("TRCK", Latin1Data("abc"))), .track = 0 },
         ReadCase { .name = "Track300", .file = Tag(Frame("TRCK", Latin1Data("300"))), .track = 44 },
-        ReadCase { .name = "GenreReferenceAndName", .file = Tag(Frame("TCON", Latin1Data("(17)Rock"))),
-                   .genre = Latin1("Rock") },
-        ReadCase { .name = "GenreReferenceOnly", .file = Tag(Frame("TCON", Latin1Data("(17)"))), .genre = Latin1("") },
+        ReadCase { .name = "GenreReferenceAndName",
+            .file = Tag(Frame("TCON", Latin1Data("(17)Rock"))),
+            .genre = Latin1("Rock") },
+        ReadCase { .name = "GenreReferenceOnly",
+            .file = Tag(Frame("TCON", Latin1Data("(17)"))),
+            .genre = Latin1("") },
         ReadCase { .name = "CommentWithoutDescription",
-                   .file = Tag(Frame("COMM", CommentData(std::string_view("\0Nice tune", 10)))),
-                   .comment = Latin1("Nice tune") },
+            .file = Tag(Frame("COMM", CommentData(std::string_view("\0Nice tune", 10)))),
+            .comment = Latin1("Nice tune") },
         ReadCase { .name = "CommentWithDescription",
-                   .file = Tag(Frame("COMM", CommentData(std::string_view("desc\0Nice tune", 14)))),
-                   .comment = Latin1(std::string_view("desc\0Nice tune", 14)) },
+            .file = Tag(Frame("COMM", CommentData(std::string_view("desc\0Nice tune", 14)))),
+            .comment = Latin1(std::string_view("desc\0Nice tune", 14)) },
         ReadCase { .name = "LaterFrameReplacesEarlier",
-                   .file = Tag(Frame("TIT2", Latin1Data("first")) + Frame("TIT2", Latin1Data("second"))),
-                   .title = Latin1("second") },
+            .file = Tag(Frame("TIT2", Latin1Data("first")) + Frame("TIT2", Latin1Data("second"))),
+            .title = Latin1("second") },
         ReadCase { .name = "OtherFramesSkipped",
-                   .file = Tag(Frame("TXXX", Latin1Data("x")) + Frame("APIC", Fill(3000, 0xD8))
-                               + Frame("TPE1", Latin1Data("Artist"))),
-                   .artist = Latin1("Artist") },
+            .file = Tag(Frame("TXXX", Latin1Data("x")) + Frame("APIC", Fill(3000, 0xD8))
+                + Frame("TPE1", Latin1Data("Artist"))),
+            .artist = Latin1("Artist") },
         // The scan stops at padding: a frame after zero bytes inside the tag is not read.
         ReadCase { .name = "PaddingEndsScan",
-                   .file = Tag(Frame("TIT2", Latin1Data("Title")) + Fill(4) + Frame("TPE1", Latin1Data("Artist"))),
-                   .title = Latin1("Title") },
+            .file = Tag(Frame("TIT2", Latin1Data("Title")) + Fill(4) + Frame("TPE1", Latin1Data("Artist"))),
+            .title = Latin1("Title") },
         ReadCase { .name = "LowerCaseIdentifierEndsScan",
-                   .file = Tag(Frame("tit2", Latin1Data("Title")) + Frame("TPE1", Latin1Data("Artist"))) },
+            .file = Tag(Frame("tit2", Latin1Data("Title")) + Frame("TPE1", Latin1Data("Artist"))) },
         // A size with its top bit set ends the scan; that frame is not kept, nor anything after it.
         ReadCase { .name = "NegativeFrameSizeEndsScan",
-                   .file = Tag(Frame("TIT2", Latin1Data("first")) + FrameWithSize("TIT2", 0x80000005, Latin1Data("next"))
-                               + Frame("TPE1", Latin1Data("Artist"))),
-                   .title = Latin1("first") },
+            .file
+            = Tag(Frame("TIT2", Latin1Data("first")) + FrameWithSize("TIT2", 0x80000005, Latin1Data("next"))
+                + Frame("TPE1", Latin1Data("Artist"))),
+            .title = Latin1("first") },
         ReadCase { .name = "NegativeSizeOfAnotherFrame",
-                   .file = Tag(FrameWithSize("TXXX", 0xFFFFFFF6, Fill(4)) + Frame("TPE1", Latin1Data("Artist"))) },
+            .file = Tag(FrameWithSize("TXXX", 0xFFFFFFF6, Fill(4)) + Frame("TPE1", Latin1Data("Artist"))) },
         // A frame running past the declared end of the tag is read up to that end, and the scan
         // stops there: the next frame, past the end, is not read.
         ReadCase { .name = "FramePastTagEndIsCut",
-                   .file = Id3Header(10 + 3) + Frame("TIT2", Latin1Data("Title")) + Frame("TPE1", Latin1Data("Artist")),
-                   .title = Latin1("Ti") },
+            .file
+            = Id3Header(10 + 3) + Frame("TIT2", Latin1Data("Title")) + Frame("TPE1", Latin1Data("Artist")),
+            .title = Latin1("Ti") },
         ReadCase { .name = "FrameHeaderAcrossTagEnd",
-                   .file = Id3Header(16 + 6) + Frame("TIT2", Latin1Data("Title")) + Frame("TPE1", Latin1Data("Artist")),
-                   .title = Latin1("Title") },
-        ReadCase { .name = "GbkBytesKept", .file = Tag(Frame("TIT2", Latin1Data("\xBD\xC7\xC2\xE4\xD6\xAE\xB8\xE8"))),
-                   .title = Latin1("\xBD\xC7\xC2\xE4\xD6\xAE\xB8\xE8") },
+            .file
+            = Id3Header(16 + 6) + Frame("TIT2", Latin1Data("Title")) + Frame("TPE1", Latin1Data("Artist")),
+            .title = Latin1("Title") },
+        ReadCase { .name = "GbkBytesKept",
+            .file = Tag(Frame("TIT2", Latin1Data("\xBD\xC7\xC2\xE4\xD6\xAE\xB8\xE8"))),
+            .title = Latin1("\xBD\xC7\xC2\xE4\xD6\xAE\xB8\xE8") },
         ReadCase { .name = "Utf16LittleEndian",
-                   .file = Tag(Frame("TIT2", Utf16Data(std::u16string_view(u"\u4E2D\u6587 \0", 4)))),
-                   .title = Utf16(u"\u4E2D\u6587") },
-        ReadCase { .name = "Utf16BigEndian", .file = Tag(Frame("TPE1", Utf16Data(u" The B52s", true))),
-                   .artist = Utf16(u"The B52s", true) },
+            .file = Tag(Frame("TIT2", Utf16Data(std::u16string_view(u"\u4E2D\u6587 \0", 4)))),
+            .title = Utf16(u"\u4E2D\u6587") },
+        ReadCase { .name = "Utf16BigEndian",
+            .file = Tag(Frame("TPE1", Utf16Data(u" The B52s", true))),
+            .artist = Utf16(u"The B52s", true) },
         ReadCase { .name = "Utf16TrackAndGenre",
-                   .file = Tag(Frame("TRCK", Utf16Data(u"01/12")) + Frame("TCON", Utf16Data(u"(3)Dance"))),
-                   .track = 1, .genre = Utf16(u"Dance") },
+            .file = Tag(Frame("TRCK", Utf16Data(u"01/12")) + Frame("TCON", Utf16Data(u"(3)Dance"))),
+            .track = 1,
+            .genre = Utf16(u"Dance") },
         ReadCase { .name = "Utf16CommentWithDescription",
-                   .file = Tag(Frame("COMM", Bytes { 1, 'X', 'X', 'X' } + Utf16Bytes(u"Songs") + Bytes { 0, 0 }
-                                                 + Utf16Bytes(u"Einst\u00FCrzende"))),
-                   .comment = FrameText { AsString(Utf16Bytes(u"Songs") + Bytes { 0, 0 } + Utf16Bytes(u"Einst\u00FCrzende")),
-                                          TextEncoding::Utf16 } }),
+            .file = Tag(Frame("COMM",
+                Bytes { 1, 'X', 'X', 'X' } + Utf16Bytes(u"Songs") + Bytes { 0, 0 }
+                    + Utf16Bytes(u"Einst\u00FCrzende"))),
+            .comment
+            = FrameText { AsString(Utf16Bytes(u"Songs") + Bytes { 0, 0 } + Utf16Bytes(u"Einst\u00FCrzende")),
+                TextEncoding::Utf16 } }),
     [](const auto &info) { return std::string(info.param.name); });
 
 TEST(ReadFromFileFailureTest, MissingShortOrNoFileGivesFalse)
@@ -168,7 +199,10 @@ struct TagBytesCase
     Bytes tag;
 };
 
-void PrintTo(const TagBytesCase &c, std::ostream *os) { *os << c.name; }
+void PrintTo(const TagBytesCase &c, std::ostream *os)
+{
+    *os << c.name;
+}
 
 class TagBytesTest : public testing::TestWithParam<TagBytesCase>
 {
@@ -181,44 +215,46 @@ TEST_P(TagBytesTest, WritesTheFramesOfTheTexts)
     EXPECT_EQ(tag.TagBytes(), GetParam().tag);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Texts, TagBytesTest,
-    testing::Values(
-        TagBytesCase { "Nothing", [](TID3v2 &) {}, { 0x49, 0x44, 0x33, 0x03, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00 } },
+INSTANTIATE_TEST_SUITE_P(Texts, TagBytesTest,
+    testing::Values(TagBytesCase { "Nothing", [](TID3v2 &) {},
+                        { 0x49, 0x44, 0x33, 0x03, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00 } },
         TagBytesCase { "TitleAbc", [](TID3v2 &t) { t.FSetTitle("abc"); },
-                       { 0x49, 0x44, 0x33, 0x03, 0x00, 0x00, 0x00, 0x00, 0x00, 0x0E, 0x54, 0x49,
-                         0x54, 0x32, 0x00, 0x00, 0x00, 0x04, 0x00, 0x00, 0x00, 0x61, 0x62, 0x63 } },
+            { 0x49, 0x44, 0x33, 0x03, 0x00, 0x00, 0x00, 0x00, 0x00, 0x0E, 0x54, 0x49, 0x54, 0x32, 0x00, 0x00,
+                0x00, 0x04, 0x00, 0x00, 0x00, 0x61, 0x62, 0x63 } },
         TagBytesCase { "TrackZeroWritesNoFrame", [](TID3v2 &t) { t.FSetTrack(0); }, Tag({}) },
         TagBytesCase { "TrackSeven", [](TID3v2 &t) { t.FSetTrack(7); }, Tag(Frame("TRCK", Latin1Data("7"))) },
-        TagBytesCase { "Track255", [](TID3v2 &t) { t.FSetTrack(255); }, Tag(Frame("TRCK", Latin1Data("255"))) },
+        TagBytesCase {
+            "Track255", [](TID3v2 &t) { t.FSetTrack(255); }, Tag(Frame("TRCK", Latin1Data("255"))) },
         TagBytesCase { "SettersTrimTheRight",
-                       [](TID3v2 &t) { t.FSetTitle(std::string_view("  a\0b \x01\0", 8)); },
-                       Tag(Frame("TIT2", Latin1Data(std::string_view("  a\0b", 5)))) },
+            [](TID3v2 &t) { t.FSetTitle(std::string_view("  a\0b \x01\0", 8)); },
+            Tag(Frame("TIT2", Latin1Data(std::string_view("  a\0b", 5)))) },
         TagBytesCase { "BlankTextWritesNoFrame", [](TID3v2 &t) { t.FSetArtist(" \t "); }, Tag({}) },
-        TagBytesCase { "GenreAsText", [](TID3v2 &t) { t.FSetGenre("Rock"); }, Tag(Frame("TCON", Latin1Data("Rock"))) },
+        TagBytesCase {
+            "GenreAsText", [](TID3v2 &t) { t.FSetGenre("Rock"); }, Tag(Frame("TCON", Latin1Data("Rock"))) },
         TagBytesCase { "Comment", [](TID3v2 &t) { t.FSetComment("Nice"); },
-                       Tag(Frame("COMM", CommentData(std::string_view("\0Nice", 5)))) },
+            Tag(Frame("COMM", CommentData(std::string_view("\0Nice", 5)))) },
         TagBytesCase { "AllInFrameOrder",
-                       [](TID3v2 &t) {
-                           t.FSetComment("Nice");
-                           t.FSetGenre("Rock");
-                           t.FSetYear("2004");
-                           t.FSetTrack(7);
-                           t.FSetAlbum("Album");
-                           t.FSetArtist("Artist");
-                           t.FSetTitle("Title");
-                       },
-                       Tag(AllSeven) },
+            [](TID3v2 &t) {
+                t.FSetComment("Nice");
+                t.FSetGenre("Rock");
+                t.FSetYear("2004");
+                t.FSetTrack(7);
+                t.FSetAlbum("Album");
+                t.FSetArtist("Artist");
+                t.FSetTitle("Title");
+            },
+            Tag(AllSeven) },
         TagBytesCase { "Utf16Texts",
-                       [](TID3v2 &t) {
-                           t.FSetTitle(AsString(Utf16Bytes(std::u16string_view(u"\u4E2D\u6587 \0", 4))), TextEncoding::Utf16);
-                           t.FSetArtist(AsString(Utf16Bytes(u"B52s", true)), TextEncoding::Utf16);
-                       },
-                       Tag(Frame("TIT2", Utf16Data(u"\u4E2D\u6587")) + Frame("TPE1", Utf16Data(u"B52s", true))) },
+            [](TID3v2 &t) {
+                t.FSetTitle(
+                    AsString(Utf16Bytes(std::u16string_view(u"\u4E2D\u6587 \0", 4))), TextEncoding::Utf16);
+                t.FSetArtist(AsString(Utf16Bytes(u"B52s", true)), TextEncoding::Utf16);
+            },
+            Tag(Frame("TIT2", Utf16Data(u"\u4E2D\u6587")) + Frame("TPE1", Utf16Data(u"B52s", true))) },
         // The empty description of a UTF-16 comment gets its own byte-order mark.
         TagBytesCase { "Utf16Comment",
-                       [](TID3v2 &t) { t.FSetComment(AsString(Utf16Bytes(u"hi")), TextEncoding::Utf16); },
-                       Tag(Frame("COMM", Bytes { 1, 'e', 'n', 'g', 0xFF, 0xFE, 0, 0 } + Utf16Bytes(u"hi"))) }),
+            [](TID3v2 &t) { t.FSetComment(AsString(Utf16Bytes(u"hi")), TextEncoding::Utf16); },
+            Tag(Frame("COMM", Bytes { 1, 'e', 'n', 'g', 0xFF, 0xFE, 0, 0 } + Utf16Bytes(u"hi"))) }),
     [](const auto &info) { return std::string(info.param.name); });
 
 TEST(TagBytesSizeTest, FrameTotalIsASynchsafeNumber)
@@ -298,13 +334,15 @@ TEST_F(RewriteTest, ReadOnlyFileIsMadeWritableForItsOwner)
     fs::permissions(file, fs::perms::owner_read | fs::perms::group_read);
     ASSERT_TRUE(abc.SaveToFile(file));
     EXPECT_EQ(ReadBytes(file), abcTag + Audio);
-    EXPECT_EQ(fs::status(file).permissions(), fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+    EXPECT_EQ(fs::status(file).permissions(),
+        fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
 }
 
 TEST_F(RewriteTest, PermissionsCarryOverToTheNewFile)
 {
     WriteBytes(file, Audio);
-    const fs::perms perms = fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read | fs::perms::others_read;
+    const fs::perms perms
+        = fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read | fs::perms::others_read;
     fs::permissions(file, perms);
     ASSERT_TRUE(abc.SaveToFile(file));
     EXPECT_EQ(fs::status(file).permissions(), perms);
@@ -349,7 +387,10 @@ struct RewriteFailureCase
     std::function<std::shared_ptr<void>(const fs::path &file)> prepare;
 };
 
-void PrintTo(const RewriteFailureCase &c, std::ostream *os) { *os << c.name; }
+void PrintTo(const RewriteFailureCase &c, std::ostream *os)
+{
+    *os << c.name;
+}
 
 class RewriteFailureTest : public testing::TestWithParam<RewriteFailureCase>
 {
@@ -383,51 +424,50 @@ TEST_P(RewriteFailureTest, ReturnsFalseAndKeepsTheOriginal)
 
 const Bytes TaggedSong = Tag(AllSeven) + Audio;
 
-INSTANTIATE_TEST_SUITE_P(
-    Conditions, RewriteFailureTest,
+INSTANTIATE_TEST_SUITE_P(Conditions, RewriteFailureTest,
     testing::Values(
         RewriteFailureCase { "MissingFile", false, [](const fs::path &) { return std::shared_ptr<void>(); } },
         RewriteFailureCase { "FileShorterThanHeader", false,
-                             [](const fs::path &file) {
-                                 WriteBytes(file, TextBytes("ID3\x03"));
-                                 return std::shared_ptr<void>();
-                             } },
+            [](const fs::path &file) {
+                WriteBytes(file, TextBytes("ID3\x03"));
+                return std::shared_ptr<void>();
+            } },
         RewriteFailureCase { "FolderInPlaceOfFile", false,
-                             [](const fs::path &file) {
-                                 fs::create_directory(file);
-                                 return std::shared_ptr<void>();
-                             } },
+            [](const fs::path &file) {
+                fs::create_directory(file);
+                return std::shared_ptr<void>();
+            } },
         RewriteFailureCase { "RemoveWithoutTag", true,
-                             [](const fs::path &file) {
-                                 WriteBytes(file, Audio);
-                                 return std::shared_ptr<void>();
-                             } },
+            [](const fs::path &file) {
+                WriteBytes(file, Audio);
+                return std::shared_ptr<void>();
+            } },
         RewriteFailureCase { "LockedByAnotherProgram", false,
-                             [](const fs::path &file) {
-                                 WriteBytes(file, TaggedSong);
-                                 return std::shared_ptr<void>(std::make_shared<HeldLock>(file));
-                             } },
+            [](const fs::path &file) {
+                WriteBytes(file, TaggedSong);
+                return std::shared_ptr<void>(std::make_shared<HeldLock>(file));
+            } },
         // The temporary file cannot be created, even by root.
         RewriteFailureCase { "TemporaryNameIsAFolder", false,
-                             [](const fs::path &file) {
-                                 WriteBytes(file, TaggedSong);
-                                 fs::path temp = file;
-                                 temp += "~";
-                                 fs::create_directory(temp);
-                                 WriteBytes(temp / "keep.txt", TextBytes("keep"));
-                                 return std::shared_ptr<void>();
-                             } },
+            [](const fs::path &file) {
+                WriteBytes(file, TaggedSong);
+                fs::path temp = file;
+                temp += "~";
+                fs::create_directory(temp);
+                WriteBytes(temp / "keep.txt", TextBytes("keep"));
+                return std::shared_ptr<void>();
+            } },
         // The disk fills up halfway through the copy.
         RewriteFailureCase { "CopyStopsHalfway", false,
-                             [](const fs::path &file) {
-                                 WriteBytes(file, Tag(AllSeven) + Fill(200000, 0x55));
-                                 return std::shared_ptr<void>(std::make_shared<FileSizeLimit>(100000));
-                             } },
+            [](const fs::path &file) {
+                WriteBytes(file, Tag(AllSeven) + Fill(200000, 0x55));
+                return std::shared_ptr<void>(std::make_shared<FileSizeLimit>(100000));
+            } },
         RewriteFailureCase { "RemoveCopyStopsHalfway", true,
-                             [](const fs::path &file) {
-                                 WriteBytes(file, Tag(AllSeven) + Fill(200000, 0x55));
-                                 return std::shared_ptr<void>(std::make_shared<FileSizeLimit>(100000));
-                             } }),
+            [](const fs::path &file) {
+                WriteBytes(file, Tag(AllSeven) + Fill(200000, 0x55));
+                return std::shared_ptr<void>(std::make_shared<FileSizeLimit>(100000));
+            } }),
     [](const auto &info) { return std::string(info.param.name); });
 
 } // namespace

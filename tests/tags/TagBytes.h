@@ -14,8 +14,8 @@
 inline Bytes Id3Header(std::uint32_t size, std::uint8_t version = 3)
 {
     return { 'I', 'D', '3', version, 0, 0, static_cast<std::uint8_t>((size >> 21) & 0x7F),
-             static_cast<std::uint8_t>((size >> 14) & 0x7F), static_cast<std::uint8_t>((size >> 7) & 0x7F),
-             static_cast<std::uint8_t>(size & 0x7F) };
+        static_cast<std::uint8_t>((size >> 14) & 0x7F), static_cast<std::uint8_t>((size >> 7) & 0x7F),
+        static_cast<std::uint8_t>(size & 0x7F) };
 }
 
 // An ID3v2.3 frame header with the given size field, followed by `data`.
@@ -23,8 +23,8 @@ inline Bytes FrameWithSize(std::string_view id, std::uint32_t size, const Bytes 
 {
     return TextBytes(id)
         + Bytes { static_cast<std::uint8_t>(size >> 24), static_cast<std::uint8_t>(size >> 16),
-                  static_cast<std::uint8_t>(size >> 8), static_cast<std::uint8_t>(size), 0, 0 }
-        + data;
+              static_cast<std::uint8_t>(size >> 8), static_cast<std::uint8_t>(size), 0, 0 }
+    + data;
 }
 
 inline Bytes Frame(std::string_view id, const Bytes &data)
