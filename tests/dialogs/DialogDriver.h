@@ -60,3 +60,15 @@ inline QString ProgramFolder(const std::filesystem::path &folder)
 {
     return QString::fromStdString((folder / "").string());
 }
+
+/// Runs `drive` with the modal window that the next modal loop shows, once that loop is going. A
+/// dialog that `drive` leaves open is ended with StillOpen.
+inline void WhenModalShown(const std::function<void(QWidget *)> &drive)
+{
+    QTimer::singleShot(0, [drive] {
+        QWidget *modal = QApplication::activeModalWidget();
+        drive(modal);
+        if (auto *dialog = qobject_cast<QDialog *>(modal); dialog != nullptr && dialog->isVisible())
+            dialog->done(StillOpen);
+    });
+}
