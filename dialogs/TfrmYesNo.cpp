@@ -30,6 +30,8 @@ TfrmYesNo::TfrmYesNo(Desktop &desktop, int osVersionNumber, QWidget *parent)
 
     Label1 = new QLabel(this);
     Label1->setObjectName(QStringLiteral("Label1"));
+    // The question holds a file name, which may contain anything that looks like markup.
+    Label1->setTextFormat(Qt::PlainText);
     Label1->move(66, 11);
 
     Image1 = new QLabel(this);

@@ -212,6 +212,31 @@ const NameCase nameCases[] = {
 INSTANTIATE_TEST_SUITE_P(Names, YesNoWidth, testing::ValuesIn(nameCases),
                          [](const auto &info) { return std::string(info.param.name); });
 
+class YesNoMarkup : public testing::TestWithParam<const char *>
+{
+};
+
+// File names may hold any character but the slash; the question shows them as typed, never as markup.
+TEST_P(YesNoMarkup, NameIsShownAsTyped)
+{
+    const QString name = QString::fromUtf8(GetParam());
+    FakeDesktop desktop;
+    TfrmYesNo prompt(desktop, Linux61);
+    prompt.setFileName(name);
+    QLabel *label = Question(prompt);
+    const QFontMetrics metrics(label->font());
+    const QString firstLine = TfrmYesNo::QuestionText(name).section(QLatin1Char('\n'), 0, 0);
+
+    EXPECT_GE(label->width(), metrics.horizontalAdvance(firstLine));
+    // Three lines: the name, a blank line and the question.
+    EXPECT_GE(label->height(), 3 * metrics.height());
+}
+
+INSTANTIATE_TEST_SUITE_P(Names, YesNoMarkup,
+                         testing::Values("<b>loud</b>.lite.mp3", "<br>.lite.mp3", "a&lt;b&gt;.lite.mp3",
+                                         "<font size=7>x</font>.lite.mp3"),
+                         [](const auto &info) { return "Name" + std::to_string(info.index); });
+
 // ---- no way out but the buttons -------------------------------------------------------------------
 
 TEST(TfrmYesNo, EscapeAndTheCloseRequestLeaveItOpen)
