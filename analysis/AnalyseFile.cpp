@@ -2,7 +2,6 @@
 
 #include "AnalysisTexts.h"
 #include "HeaderSearch.h"
-#include "StreamInfo.h"
 
 std::string AnalyseFile(const std::filesystem::path &path, std::int32_t targetBitrate, std::uint8_t accumulate,
                         EstimateContext &context)
@@ -17,11 +16,22 @@ std::string AnalyseFile(const std::filesystem::path &path, std::int32_t targetBi
     case HeaderSearch::Outcome::Found:
         break;
     }
-    const auto &b = search.headerBytes;
-    const auto value = static_cast<std::int32_t>((std::uint32_t { b[0] } << 24) | (std::uint32_t { b[1] } << 16)
-                                                 | (std::uint32_t { b[2] } << 8) | std::uint32_t { b[3] });
-    std::string result = DecodeHeader(IntToBits(value), search.fileSize, targetBitrate, accumulate, context);
+    std::string result
+        = DecodeHeader(HeaderBitsOf(search.headerBytes), search.fileSize, targetBitrate, accumulate, context);
     if (result == AnalysisTexts::NoFile)
         return std::string(AnalysisTexts::Error);
     return result;
+}
+
+std::optional<StreamInfo> FirstFrameInfo(const std::filesystem::path &path)
+{
+    const HeaderSearch search = FindFrameHeader(path);
+    if (search.outcome != HeaderSearch::Outcome::Found)
+        return std::nullopt;
+    StreamInfo info;
+    info.FileSize = search.fileSize;
+    info.HeaderBits = HeaderBitsOf(search.headerBytes);
+    if (!DecodeFields(info))
+        return std::nullopt;
+    return info;
 }

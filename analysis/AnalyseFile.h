@@ -2,8 +2,11 @@
 
 #include "EstimateContext.h"
 
+#include "StreamInfo.h"
+
 #include <cstdint>
 #include <filesystem>
+#include <optional>
 #include <string>
 
 /// Analyses the first MPEG audio frame header of a file.
@@ -15,3 +18,7 @@
 /// Leading ID3v2 tags are skipped, so a tag holding a picture does not hide the audio.
 std::string AnalyseFile(const std::filesystem::path &path, std::int32_t targetBitrate, std::uint8_t accumulate,
                         EstimateContext &context);
+
+/// What the first frame header of a file decodes to, or nothing when the file has no header that
+/// decodes (the same header AnalyseFile judges).
+std::optional<StreamInfo> FirstFrameInfo(const std::filesystem::path &path);

@@ -73,6 +73,13 @@ std::string IntToBits(std::int32_t value)
     return text;
 }
 
+std::string HeaderBitsOf(const std::array<std::uint8_t, 4> &bytes)
+{
+    const std::uint32_t value = (std::uint32_t { bytes[0] } << 24) | (std::uint32_t { bytes[1] } << 16)
+        | (std::uint32_t { bytes[2] } << 8) | std::uint32_t { bytes[3] };
+    return IntToBits(static_cast<std::int32_t>(value));
+}
+
 bool DecodeFields(StreamInfo &info)
 {
     const std::string &bits = info.HeaderBits;

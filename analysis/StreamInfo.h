@@ -2,6 +2,7 @@
 
 #include "EstimateContext.h"
 
+#include <array>
 #include <cstdint>
 #include <string>
 
@@ -20,6 +21,9 @@ struct StreamInfo
 
 /// The 32 bits of `value`, most significant first, as '0' and '1' characters.
 std::string IntToBits(std::int32_t value);
+
+/// The header text of four header bytes, read as one big-endian 32-bit value.
+std::string HeaderBitsOf(const std::array<std::uint8_t, 4> &bytes);
 
 /// Decodes version, layer, bitrate and sampling-frequency index from `info.HeaderBits`.
 /// False for a reserved version or layer, a free-format or bad bitrate index, or a text

@@ -5,10 +5,8 @@
 #include "BitratePresets.h"
 #include "EncoderArguments.h"
 #include "FileNames.h"
-#include "HeaderSearch.h"
 #include "RunProgress.h"
 #include "RunView.h"
-#include "StreamInfo.h"
 #include "TagTransfer.h"
 
 #include <QFile>
@@ -26,19 +24,6 @@ std::filesystem::path FilePath(const QString &path)
 QString Text(const std::filesystem::path &path)
 {
     return QFile::decodeName(path.c_str());
-}
-
-// The MPEG layer of the first frame header, 0 when there is none.
-int SourceLayer(const std::filesystem::path &source)
-{
-    const HeaderSearch search = FindFrameHeader(source);
-    if (search.outcome != HeaderSearch::Outcome::Found)
-        return 0;
-    StreamInfo info;
-    const auto &b = search.headerBytes;
-    info.HeaderBits = IntToBits(static_cast<std::int32_t>((std::uint32_t { b[0] } << 24)
-        | (std::uint32_t { b[1] } << 16) | (std::uint32_t { b[2] } << 8) | std::uint32_t { b[3] }));
-    return DecodeFields(info) ? info.LayerCode : 0;
 }
 
 std::int64_t SizeOnDisk(const std::filesystem::path &path)
@@ -125,7 +110,7 @@ void ResizeRun::beginFile()
     const std::string answer = AnalyseFile(source, PresetBitrate(options.PresetIndex), 0, context);
     const bool decodable = answer == AnalysisTexts::KeepRate || answer == AnalysisTexts::Resample;
     const auto arguments
-        = EncoderArguments(answer, decodable ? SourceLayer(source) : 0, options, source, FilePath(m_target));
+        = EncoderArguments(answer, decodable ? FirstFrameInfo(source).value_or(StreamInfo {}).LayerCode : 0, options, source, FilePath(m_target));
     if (arguments.empty()) {
         // Without a usable frame header the encoder could make nothing of the file.
         warnAboutFile(QStringLiteral("文件“") + m_source

@@ -198,10 +198,9 @@ TEST_P(RealMediaTest, DecodesFirstFrameOfEncoderOutput)
     ASSERT_EQ(search.outcome, HeaderSearch::Outcome::Found);
     EXPECT_EQ(search.headerOffset, 0);
 
-    StreamInfo info;
-    const auto &b = search.headerBytes;
-    info.HeaderBits = IntToBits(static_cast<std::int32_t>((std::uint32_t { b[0] } << 24) | (b[1] << 16) | (b[2] << 8) | b[3]));
-    ASSERT_TRUE(DecodeFields(info));
+    const std::optional<StreamInfo> decoded = FirstFrameInfo(path);
+    ASSERT_TRUE(decoded.has_value());
+    const StreamInfo &info = *decoded;
     EXPECT_EQ(info.VersionCode, c.version);
     EXPECT_EQ(info.LayerCode, c.layer);
     EXPECT_EQ(info.Bitrate, c.bitrate);

@@ -12,10 +12,7 @@ int main(int argc, char **argv)
         const char *outcome = "none";
         StreamInfo info;
         if (search.outcome == HeaderSearch::Outcome::Found) {
-            const auto &b = search.headerBytes;
-            info.HeaderBits = IntToBits(static_cast<std::int32_t>((std::uint32_t { b[0] } << 24)
-                                                                 | (std::uint32_t { b[1] } << 16)
-                                                                 | (std::uint32_t { b[2] } << 8) | b[3]));
+            info.HeaderBits = HeaderBitsOf(search.headerBytes);
             outcome = DecodeFields(info) ? "decoded" : "rejected";
         } else if (search.outcome == HeaderSearch::Outcome::Missing) {
             outcome = "missing";

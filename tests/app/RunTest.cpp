@@ -1,9 +1,8 @@
 #include "MainWindowFixture.h"
 
-#include "HeaderSearch.h"
+#include "AnalyseFile.h"
 #include "ResizeRun.h"
 #include "RunProgress.h"
-#include "StreamInfo.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -49,14 +48,10 @@ struct FirstFrame
 
 FirstFrame FirstFrameOf(const std::filesystem::path &file)
 {
-    const HeaderSearch search = FindFrameHeader(file);
-    StreamInfo info;
-    const auto &b = search.headerBytes;
-    info.HeaderBits = IntToBits(static_cast<std::int32_t>((std::uint32_t { b[0] } << 24) | (std::uint32_t { b[1] } << 16)
-                                                         | (std::uint32_t { b[2] } << 8) | b[3]));
-    if (search.outcome != HeaderSearch::Outcome::Found || !DecodeFields(info))
+    const std::optional<StreamInfo> info = FirstFrameInfo(file);
+    if (!info)
         return {};
-    return { info.VersionCode, info.Bitrate, info.SampleRateBits };
+    return { info->VersionCode, info->Bitrate, info->SampleRateBits };
 }
 
 // Encoder processes this test program started that are still there.

@@ -1,11 +1,10 @@
 // Re-encodes the test media with the real encoder, through the argument list and the process
 // class, and checks what comes out.
+#include "AnalyseFile.h"
 #include "BitratePresets.h"
 #include "EncoderArguments.h"
 #include "EncoderLookup.h"
 #include "EncoderProcess.h"
-#include "HeaderSearch.h"
-#include "StreamInfo.h"
 
 #include "TempDir.h"
 
@@ -81,13 +80,9 @@ TEST_P(EncoderRunTest, WritesTheRequestedStream)
     EXPECT_EQ(startFailed.count(), 0);
     EXPECT_TRUE(finished.at(0).at(0).toBool());
 
-    const HeaderSearch search = FindFrameHeader(target);
-    ASSERT_EQ(search.outcome, HeaderSearch::Outcome::Found);
-    const auto &b = search.headerBytes;
-    StreamInfo info;
-    info.HeaderBits = IntToBits(static_cast<std::int32_t>((std::uint32_t { b[0] } << 24)
-        | (std::uint32_t { b[1] } << 16) | (std::uint32_t { b[2] } << 8) | std::uint32_t { b[3] }));
-    ASSERT_TRUE(DecodeFields(info));
+    const std::optional<StreamInfo> decoded = FirstFrameInfo(target);
+    ASSERT_TRUE(decoded.has_value());
+    const StreamInfo &info = *decoded;
     EXPECT_EQ(info.VersionCode, c.version);
     EXPECT_EQ(info.LayerCode, 3);
     EXPECT_EQ(info.Bitrate, PresetBitrate(c.options.PresetIndex));
