@@ -10,6 +10,8 @@
 QMessageBox::StandardButton QtDesktop::showMessage(const MessageBoxSpec &message)
 {
     QMessageBox box(message.icon, message.caption, message.text, message.buttons, message.owner);
+    // Texts carry file names and paths, which may contain anything that looks like markup.
+    box.setTextFormat(Qt::PlainText);
     if (message.defaultButton != QMessageBox::NoButton)
         box.setDefaultButton(message.defaultButton);
     return static_cast<QMessageBox::StandardButton>(box.exec());

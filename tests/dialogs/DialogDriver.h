@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QAccessible>
 #include <QApplication>
 #include <QDialog>
 #include <QImage>
@@ -11,6 +12,10 @@
 
 #include <filesystem>
 #include <functional>
+#include <ostream>
+
+/// Lets test failures print texts legibly.
+inline void PrintTo(const QString &text, std::ostream *os) { *os << '"' << text.toStdString() << '"'; }
 
 /// The result RunModal gives when `drive` left the dialog open; no dialog of the program uses it.
 constexpr int StillOpen = -1000;
@@ -49,6 +54,13 @@ inline void MovePointer(QWidget *window, QPoint position)
     QMouseEvent move(QEvent::MouseMove, target->mapFrom(window, position), window->mapToGlobal(position),
                      Qt::NoButton, Qt::NoButton, Qt::NoModifier);
     QApplication::sendEvent(target, &move);
+}
+
+/// The text a label shows, as the accessibility layer reads it to the user: markup is resolved.
+inline QString ShownText(QWidget *label)
+{
+    QAccessibleInterface *accessible = QAccessible::queryAccessibleInterface(label);
+    return accessible != nullptr ? accessible->text(QAccessible::Name) : QString();
 }
 
 /// The pixels of a picture in one format, so that pictures loaded in different ways compare equal.

@@ -94,6 +94,25 @@ TEST(QtDesktop, ReturnTakesTheDefaultButton)
               QMessageBox::No);
 }
 
+TEST(QtDesktop, MessageTextIsShownAsTypedEvenWhenItLooksLikeMarkup)
+{
+    // Messages carry file names and paths, which may contain anything but the slash.
+    const QString text = QStringLiteral("无法写入到/home/u/<b>x</b>&lt;.ini\n可能该文件为只读属性或者不允许操作：（");
+    QtDesktop desktop;
+    bool checked = false;
+    WhenModalShown([&](QWidget *modal) {
+        auto *box = qobject_cast<QMessageBox *>(modal);
+        ASSERT_NE(box, nullptr);
+        auto *label = box->findChild<QLabel *>(QStringLiteral("qt_msgbox_label"));
+        ASSERT_NE(label, nullptr);
+        EXPECT_EQ(ShownText(label), text);
+        checked = true;
+    });
+    desktop.showMessage({ nullptr, text, QStringLiteral("Brimtoller"), QMessageBox::Critical, QMessageBox::Ok,
+                          QMessageBox::NoButton });
+    EXPECT_TRUE(checked);
+}
+
 // ---- the prompt ---------------------------------------------------------------------------------
 
 TEST(QtDesktop, AsksThroughThePromptOverTheOwner)

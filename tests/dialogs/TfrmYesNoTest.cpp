@@ -230,6 +230,7 @@ TEST_P(YesNoMarkup, NameIsShownAsTyped)
     EXPECT_GE(label->width(), metrics.horizontalAdvance(firstLine));
     // Three lines: the name, a blank line and the question.
     EXPECT_GE(label->height(), 3 * metrics.height());
+    EXPECT_EQ(ShownText(label), TfrmYesNo::QuestionText(name));
 }
 
 INSTANTIATE_TEST_SUITE_P(Names, YesNoMarkup,
