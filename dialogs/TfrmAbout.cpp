@@ -120,6 +120,9 @@ bool TfrmAbout::eventFilter(QObject *watched, QEvent *event)
         return true;
     }
     if (event->type() == QEvent::MouseButtonRelease && static_cast<QMouseEvent *>(event)->button() == Qt::LeftButton) {
+        // A click ends over the link it started on; a release after dragging off the link opens nothing.
+        if (!link->rect().contains(static_cast<QMouseEvent *>(event)->position().toPoint()))
+            return true;
         if (link == lblSite)
             lblSiteClick();
         else

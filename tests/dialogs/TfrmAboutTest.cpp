@@ -227,6 +227,18 @@ TEST_F(AboutBoxTest, ClickOnTheAddressStartsAMailWithTheSubject)
     EXPECT_EQ(mail.query(QUrl::FullyDecoded), QStringLiteral("subject=Brimtoller v1.0"));
 }
 
+TEST_F(AboutBoxTest, ReleasingOffTheLinkOpensNothing)
+{
+    about().show();
+    for (const char *name : { "lblSite", "lblEmail" }) {
+        QLabel *link = control(name);
+        // Pressed on the link, then dragged off it: the release still goes to the link that was pressed.
+        QTest::mousePress(link, Qt::LeftButton, {}, link->rect().center());
+        QTest::mouseRelease(link, Qt::LeftButton, {}, QPoint(link->width() + 30, link->height() / 2));
+    }
+    EXPECT_TRUE(desktop.opened.empty());
+}
+
 TEST_F(AboutBoxTest, ClicksElsewhereOpenNothing)
 {
     about().show();
