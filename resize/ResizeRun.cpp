@@ -45,11 +45,7 @@ ResizeRun::ResizeRun(RunView &view, RunState &state, std::filesystem::path encod
     m_pollTimer.setSingleShot(true);
     connect(&m_pollTimer, &QTimer::timeout, this, &ResizeRun::poll);
     connect(&m_process, &EncoderProcess::started, this, &ResizeRun::onStarted);
-    connect(&m_process, &EncoderProcess::startFailed, this, [this] {
-        m_view.notify({ QStringLiteral("错误。请重启或重新安装程序：（"), QStringLiteral("错误 "),
-            RunNotice::Icon::Error });
-        finish(false);
-    });
+    connect(&m_process, &EncoderProcess::startFailed, this, &ResizeRun::reportStartFailure);
     connect(&m_process, &EncoderProcess::finished, this, &ResizeRun::onFinished);
     connect(&m_process, &EncoderProcess::stopped, this, [this] { finish(false); });
     connect(&m_process, &EncoderProcess::stopTimedOut, this, &ResizeRun::onStopTimedOut);
@@ -109,8 +105,8 @@ void ResizeRun::beginFile()
     EstimateContext context = m_view.estimateContext();
     const std::string answer = AnalyseFile(source, PresetBitrate(options.PresetIndex), 0, context);
     const bool decodable = answer == AnalysisTexts::KeepRate || answer == AnalysisTexts::Resample;
-    const auto arguments
-        = EncoderArguments(answer, decodable ? FirstFrameInfo(source).value_or(StreamInfo {}).LayerCode : 0, options, source, FilePath(m_target));
+    const int layer = decodable ? FirstFrameInfo(source).value_or(StreamInfo {}).LayerCode : 0;
+    const auto arguments = EncoderArguments(answer, layer, options, source, FilePath(m_target));
     if (arguments.empty()) {
         // Without a usable frame header the encoder could make nothing of the file.
         warnAboutFile(QStringLiteral("文件“") + m_source
@@ -135,7 +131,14 @@ void ResizeRun::beginFile()
     m_encoderEnded = false;
     m_encoderOk = false;
     m_phase = Phase::Starting;
-    m_process.start(m_encoder, arguments, NiceValue(options.PriorityIndex));
+    if (!m_process.start(m_encoder, arguments, NiceValue(options.PriorityIndex)))
+        reportStartFailure();
+}
+
+void ResizeRun::reportStartFailure()
+{
+    m_view.notify({ QStringLiteral("错误。请重启或重新安装程序：（"), QStringLiteral("错误 "), RunNotice::Icon::Error });
+    finish(false);
 }
 
 void ResizeRun::onStarted()

@@ -47,6 +47,7 @@ private:
 
     void nextRow();
     void beginFile();
+    void reportStartFailure();
     void onStarted();
     void onFinished(bool ok);
     void onStopTimedOut();

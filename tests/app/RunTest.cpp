@@ -303,6 +303,25 @@ TEST_F(RunTest, FailingEncoderRemovesItsOutputAndKeepsTheRow)
     qunsetenv("FAKE_ENCODER_MODE");
 }
 
+TEST_F(RunTest, EncoderThatCannotStartEndsTheRun)
+{
+    environment.encoder = dir / "program" / "lame"; // a file that is not a program
+    WriteBytes(environment.encoder, TextBytes("not a program"));
+    TfrmMain &w = open();
+    add({ song("a.mp3"), song("b.mp3") });
+    w.Button1Click();
+    ASSERT_TRUE(waitForIdle());
+    ASSERT_EQ(desktop.messages.size(), 1u) << "no end message after the failure";
+    EXPECT_EQ(desktop.messages[0].text, "错误。请重启或重新安装程序：（");
+    EXPECT_EQ(desktop.messages[0].caption, "错误 ");
+    EXPECT_EQ(desktop.messages[0].icon, QMessageBox::Critical);
+    EXPECT_EQ(desktop.messages[0].owner, &w);
+    EXPECT_TRUE(w.ListView1->isChecked(0));
+    EXPECT_TRUE(w.ListView1->isChecked(1));
+    EXPECT_EQ(desktop.beeps, 0);
+    expectIdleLook();
+}
+
 TEST_F(RunTest, FreeSpaceMustHoldTheEstimate)
 {
     // 80 kbit/s from 128 kbit/s: the estimate is five eighths of the source.
