@@ -15,7 +15,10 @@
 #include <ostream>
 
 /// Lets test failures print texts legibly.
-inline void PrintTo(const QString &text, std::ostream *os) { *os << '"' << text.toStdString() << '"'; }
+inline void PrintTo(const QString &text, std::ostream *os)
+{
+    *os << '"' << text.toStdString() << '"';
+}
 
 /// The result RunModal gives when `drive` left the dialog open; no dialog of the program uses it.
 constexpr int StillOpen = -1000;
@@ -42,7 +45,10 @@ inline void TypeKey(QWidget *window, Qt::Key key)
 }
 
 /// The window's close box: the close request of the window system, not a call of close().
-inline void PressCloseBox(QWidget *window) { window->windowHandle()->close(); }
+inline void PressCloseBox(QWidget *window)
+{
+    window->windowHandle()->close();
+}
 
 /// Moves the pointer, without a button held, to `position` (in `window`'s coordinates): the event goes
 /// to the control under that point, as the window system would deliver it.
@@ -52,7 +58,7 @@ inline void MovePointer(QWidget *window, QPoint position)
     if (target == nullptr)
         target = window;
     QMouseEvent move(QEvent::MouseMove, target->mapFrom(window, position), window->mapToGlobal(position),
-                     Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+        Qt::NoButton, Qt::NoButton, Qt::NoModifier);
     QApplication::sendEvent(target, &move);
 }
 
@@ -64,8 +70,14 @@ inline QString ShownText(QWidget *label)
 }
 
 /// The pixels of a picture in one format, so that pictures loaded in different ways compare equal.
-inline QImage Pixels(const QImage &image) { return image.convertToFormat(QImage::Format_ARGB32_Premultiplied); }
-inline QImage Pixels(const QPixmap &pixmap) { return Pixels(pixmap.toImage()); }
+inline QImage Pixels(const QImage &image)
+{
+    return image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+}
+inline QImage Pixels(const QPixmap &pixmap)
+{
+    return Pixels(pixmap.toImage());
+}
 
 /// A program folder as the windows take it: with its trailing separator.
 inline QString ProgramFolder(const std::filesystem::path &folder)

@@ -20,7 +20,10 @@ struct PlacementCase
     std::function<std::unique_ptr<QDialog>(FakeDesktop &, const TempDir &, QWidget *owner)> make;
 };
 
-void PrintTo(const PlacementCase &c, std::ostream *os) { *os << c.name; }
+void PrintTo(const PlacementCase &c, std::ostream *os)
+{
+    *os << c.name;
+}
 
 class DialogPlacement : public testing::TestWithParam<PlacementCase>
 {
@@ -47,23 +50,23 @@ TEST_P(DialogPlacement, OpensCentredOverItsOwner)
 
 const PlacementCase placementCases[] = {
     { "Prompt",
-      [](FakeDesktop &desktop, const TempDir &, QWidget *owner) {
-          auto prompt = std::make_unique<TfrmYesNo>(desktop, 61, owner);
-          prompt->setFileName(QStringLiteral("a-rather-long-name-of-a-recording.lite.mp3"));
-          return std::unique_ptr<QDialog>(std::move(prompt));
-      } },
+        [](FakeDesktop &desktop, const TempDir &, QWidget *owner) {
+            auto prompt = std::make_unique<TfrmYesNo>(desktop, 61, owner);
+            prompt->setFileName(QStringLiteral("a-rather-long-name-of-a-recording.lite.mp3"));
+            return std::unique_ptr<QDialog>(std::move(prompt));
+        } },
     { "Settings",
-      [](FakeDesktop &desktop, const TempDir &dir, QWidget *owner) -> std::unique_ptr<QDialog> {
-          return std::make_unique<TfrmSettings>(desktop, dir / "brimtoller.ini", 3, ProgramFolder(dir.path()), 61,
-                                                owner);
-      } },
+        [](FakeDesktop &desktop, const TempDir &dir, QWidget *owner) -> std::unique_ptr<QDialog> {
+            return std::make_unique<TfrmSettings>(
+                desktop, dir / "brimtoller.ini", 3, ProgramFolder(dir.path()), 61, owner);
+        } },
     { "About",
-      [](FakeDesktop &desktop, const TempDir &dir, QWidget *owner) -> std::unique_ptr<QDialog> {
-          return std::make_unique<TfrmAbout>(desktop, ProgramFolder(dir.path()), 61, owner);
-      } },
+        [](FakeDesktop &desktop, const TempDir &dir, QWidget *owner) -> std::unique_ptr<QDialog> {
+            return std::make_unique<TfrmAbout>(desktop, ProgramFolder(dir.path()), 61, owner);
+        } },
 };
 
 INSTANTIATE_TEST_SUITE_P(Dialogs, DialogPlacement, testing::ValuesIn(placementCases),
-                         [](const auto &info) { return std::string(info.param.name); });
+    [](const auto &info) { return std::string(info.param.name); });
 
 } // namespace

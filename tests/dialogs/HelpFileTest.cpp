@@ -22,7 +22,10 @@ struct FolderCase
     const char *folder; // inside a temporary folder
 };
 
-void PrintTo(const FolderCase &c, std::ostream *os) { *os << c.name; }
+void PrintTo(const FolderCase &c, std::ostream *os)
+{
+    *os << c.name;
+}
 
 class HelpFileFolder : public testing::TestWithParam<FolderCase>
 {
@@ -72,7 +75,7 @@ const FolderCase folderCases[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Folders, HelpFileFolder, testing::ValuesIn(folderCases),
-                         [](const auto &info) { return std::string(info.param.name); });
+    [](const auto &info) { return std::string(info.param.name); });
 
 TEST(OpenHelpFile, AFolderNamedHelpChmIsNoHelpFile)
 {

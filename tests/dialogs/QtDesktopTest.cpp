@@ -30,7 +30,10 @@ struct MessageCase
     QMessageBox::StandardButton pressed;
 };
 
-void PrintTo(const MessageCase &c, std::ostream *os) { *os << c.name; }
+void PrintTo(const MessageCase &c, std::ostream *os)
+{
+    *os << c.name;
+}
 
 class QtDesktopMessage : public testing::TestWithParam<MessageCase>
 {
@@ -65,39 +68,41 @@ TEST_P(QtDesktopMessage, ShowsTheBoxAsGivenAndAnswersWithTheButtonPressed)
 
 const MessageCase messageCases[] = {
     { "WarningOk",
-      { nullptr, QStringLiteral("对不起，该版本中帮助文件不可用：（"), QStringLiteral("Brimtoller"), QMessageBox::Warning,
-        QMessageBox::Ok, QMessageBox::NoButton },
-      QMessageBox::Ok },
+        { nullptr, QStringLiteral("对不起，该版本中帮助文件不可用：（"), QStringLiteral("Brimtoller"),
+            QMessageBox::Warning, QMessageBox::Ok, QMessageBox::NoButton },
+        QMessageBox::Ok },
     { "CriticalOk",
-      { nullptr, QStringLiteral("无法写入到/x.ini\n可能该文件为只读属性或者不允许操作：（"), QStringLiteral("Brimtoller"),
-        QMessageBox::Critical, QMessageBox::Ok, QMessageBox::NoButton },
-      QMessageBox::Ok },
+        { nullptr, QStringLiteral("无法写入到/x.ini\n可能该文件为只读属性或者不允许操作：（"),
+            QStringLiteral("Brimtoller"), QMessageBox::Critical, QMessageBox::Ok, QMessageBox::NoButton },
+        QMessageBox::Ok },
     { "QuestionAnsweredYes",
-      { nullptr, QStringLiteral("确定要清除文件列表吗？"), QStringLiteral("Brimtoller"), QMessageBox::Question,
-        QMessageBox::Yes | QMessageBox::No, QMessageBox::No },
-      QMessageBox::Yes },
+        { nullptr, QStringLiteral("确定要清除文件列表吗？"), QStringLiteral("Brimtoller"),
+            QMessageBox::Question, QMessageBox::Yes | QMessageBox::No, QMessageBox::No },
+        QMessageBox::Yes },
     { "QuestionAnsweredNo",
-      { nullptr, QStringLiteral("确定要停止处理吗？"), QStringLiteral("Brimtoller"), QMessageBox::Question,
-        QMessageBox::Yes | QMessageBox::No, QMessageBox::Yes },
-      QMessageBox::No },
+        { nullptr, QStringLiteral("确定要停止处理吗？"), QStringLiteral("Brimtoller"), QMessageBox::Question,
+            QMessageBox::Yes | QMessageBox::No, QMessageBox::Yes },
+        QMessageBox::No },
 };
 
 INSTANTIATE_TEST_SUITE_P(Boxes, QtDesktopMessage, testing::ValuesIn(messageCases),
-                         [](const auto &info) { return std::string(info.param.name); });
+    [](const auto &info) { return std::string(info.param.name); });
 
 TEST(QtDesktop, ReturnTakesTheDefaultButton)
 {
     QtDesktop desktop;
     WhenModalShown([](QWidget *modal) { TypeKey(modal, Qt::Key_Return); });
-    EXPECT_EQ(desktop.showMessage({ nullptr, QStringLiteral("确定要清除文件列表吗？"), QStringLiteral("Brimtoller"),
-                                    QMessageBox::Question, QMessageBox::Yes | QMessageBox::No, QMessageBox::No }),
-              QMessageBox::No);
+    EXPECT_EQ(
+        desktop.showMessage({ nullptr, QStringLiteral("确定要清除文件列表吗？"), QStringLiteral("Brimtoller"),
+            QMessageBox::Question, QMessageBox::Yes | QMessageBox::No, QMessageBox::No }),
+        QMessageBox::No);
 }
 
 TEST(QtDesktop, MessageTextIsShownAsTypedEvenWhenItLooksLikeMarkup)
 {
     // Messages carry file names and paths, which may contain anything but the slash.
-    const QString text = QStringLiteral("无法写入到/home/u/<b>x</b>&lt;.ini\n可能该文件为只读属性或者不允许操作：（");
+    const QString text
+        = QStringLiteral("无法写入到/home/u/<b>x</b>&lt;.ini\n可能该文件为只读属性或者不允许操作：（");
     QtDesktop desktop;
     bool checked = false;
     WhenModalShown([&](QWidget *modal) {
@@ -109,7 +114,7 @@ TEST(QtDesktop, MessageTextIsShownAsTypedEvenWhenItLooksLikeMarkup)
         checked = true;
     });
     desktop.showMessage({ nullptr, text, QStringLiteral("Brimtoller"), QMessageBox::Critical, QMessageBox::Ok,
-                          QMessageBox::NoButton });
+        QMessageBox::NoButton });
     EXPECT_TRUE(checked);
 }
 
@@ -125,9 +130,9 @@ TEST(QtDesktop, AsksThroughThePromptOverTheOwner)
         ASSERT_NE(prompt, nullptr);
         EXPECT_EQ(prompt->parentWidget(), &owner);
         EXPECT_EQ(prompt->findChild<QLabel *>(QStringLiteral("Label1"))->text(),
-                  TfrmYesNo::QuestionText(QStringLiteral("take.lite.mp3")));
+            TfrmYesNo::QuestionText(QStringLiteral("take.lite.mp3")));
         EXPECT_EQ(Pixels(prompt->findChild<QLabel *>(QStringLiteral("Image1"))->pixmap()),
-                  Pixels(QImage(QStringLiteral(":/ask32"))));
+            Pixels(QImage(QStringLiteral(":/ask32"))));
         checked = true;
         QTest::mouseClick(prompt->findChild<QPushButton *>(QStringLiteral("Button1")), Qt::LeftButton);
     });

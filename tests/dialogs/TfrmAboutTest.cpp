@@ -29,8 +29,7 @@ protected:
         return *m_about;
     }
 
-    template<class T = QLabel>
-    T *control(const char *name)
+    template<class T = QLabel> T *control(const char *name)
     {
         T *found = m_about->findChild<T *>(QLatin1String(name));
         EXPECT_NE(found, nullptr) << name;
@@ -94,7 +93,10 @@ struct LogoCase
     const char *resource;
 };
 
-void PrintTo(const LogoCase &c, std::ostream *os) { *os << c.name; }
+void PrintTo(const LogoCase &c, std::ostream *os)
+{
+    *os << c.name;
+}
 
 class AboutLogo : public AboutBoxTest, public testing::WithParamInterface<LogoCase>
 {
@@ -120,7 +122,7 @@ const LogoCase logoCases[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Versions, AboutLogo, testing::ValuesIn(logoCases),
-                         [](const auto &info) { return std::string(info.param.name); });
+    [](const auto &info) { return std::string(info.param.name); });
 
 // ---- underlining the links ----------------------------------------------------------------------
 
@@ -197,9 +199,9 @@ TEST_P(AboutPointerElsewhere, LeavesTheUnderlinesUntilTheBackgroundIsReached)
 }
 
 INSTANTIATE_TEST_SUITE_P(Controls, AboutPointerElsewhere,
-                         testing::Values("Image1", "Label1", "Label2", "Label3", "Label4", "Label5", "Label6",
-                                         "Label9", "Label10", "Button1"),
-                         [](const auto &info) { return std::string(info.param); });
+    testing::Values(
+        "Image1", "Label1", "Label2", "Label3", "Label4", "Label5", "Label6", "Label9", "Label10", "Button1"),
+    [](const auto &info) { return std::string(info.param); });
 
 // ---- the links ----------------------------------------------------------------------------------
 
@@ -220,8 +222,9 @@ TEST_F(AboutBoxTest, ClickOnTheAddressStartsAMailWithTheSubject)
     QTest::mouseClick(control("lblEmail"), Qt::LeftButton);
     ASSERT_EQ(desktop.opened.size(), 1u);
     const QUrl mail = desktop.opened.front();
-    EXPECT_EQ(mail, QUrl(QStringLiteral("mailto:") + QString::fromLatin1(TfrmAbout::SupportAddress)
-                         + QStringLiteral("?subject=Brimtoller v1.0")));
+    EXPECT_EQ(mail,
+        QUrl(QStringLiteral("mailto:") + QString::fromLatin1(TfrmAbout::SupportAddress)
+            + QStringLiteral("?subject=Brimtoller v1.0")));
     EXPECT_EQ(mail.scheme(), QStringLiteral("mailto"));
     EXPECT_EQ(mail.path(), QString::fromLatin1(TfrmAbout::SupportAddress));
     EXPECT_EQ(mail.query(QUrl::FullyDecoded), QStringLiteral("subject=Brimtoller v1.0"));
@@ -256,7 +259,7 @@ TEST_F(AboutBoxTest, EscapeAndOkCloseTheBox)
     EXPECT_EQ(RunModal(first, [&] { TypeKey(&first, Qt::Key_Escape); }), QDialog::Rejected);
     TfrmAbout &second = about();
     EXPECT_EQ(RunModal(second, [&] { QTest::mouseClick(control<QPushButton>("Button1"), Qt::LeftButton); }),
-              QDialog::Accepted);
+        QDialog::Accepted);
 }
 
 TEST_F(AboutBoxTest, F1WarnsOverTheBoxWithoutAHelpFile)
@@ -286,7 +289,8 @@ TEST_F(AboutBoxTest, F1OpensTheHelpFileBesideTheProgram)
         TypeKey(&box, Qt::Key_Escape);
     });
     ASSERT_EQ(desktop.opened.size(), 1u);
-    EXPECT_EQ(desktop.opened.front(), QUrl::fromLocalFile(QString::fromStdString((dir / "Help.chm").string())));
+    EXPECT_EQ(
+        desktop.opened.front(), QUrl::fromLocalFile(QString::fromStdString((dir / "Help.chm").string())));
     EXPECT_TRUE(desktop.messages.empty());
 }
 

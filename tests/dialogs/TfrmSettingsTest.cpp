@@ -32,7 +32,10 @@ std::string ReadText(const fs::path &path)
     return std::string(bytes.begin(), bytes.end());
 }
 
-void WriteText(const fs::path &path, std::string_view text) { WriteBytes(path, TextBytes(text)); }
+void WriteText(const fs::path &path, std::string_view text)
+{
+    WriteBytes(path, TextBytes(text));
+}
 
 class SettingsDialogTest : public testing::Test
 {
@@ -43,8 +46,7 @@ protected:
         return *m_dialog;
     }
 
-    template<class T>
-    T *control(const char *name)
+    template<class T> T *control(const char *name)
     {
         T *found = m_dialog->findChild<T *>(QLatin1String(name));
         EXPECT_NE(found, nullptr) << name;
@@ -106,7 +108,10 @@ struct IconCase
     const char *resource;
 };
 
-void PrintTo(const IconCase &c, std::ostream *os) { *os << c.name; }
+void PrintTo(const IconCase &c, std::ostream *os)
+{
+    *os << c.name;
+}
 
 class SettingsIcon : public SettingsDialogTest, public testing::WithParamInterface<IconCase>
 {
@@ -132,20 +137,23 @@ const IconCase iconCases[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Versions, SettingsIcon, testing::ValuesIn(iconCases),
-                         [](const auto &info) { return std::string(info.param.name); });
+    [](const auto &info) { return std::string(info.param.name); });
 
 // ---- the choice shown, and the choice stored by OK -----------------------------------------------
 
 struct ChoiceCase
 {
     const char *name;
-    int addFilesMode;     // what the dialog is opened with
+    int addFilesMode; // what the dialog is opened with
     const char *selected; // the radio button it shows selected
-    const char *clicked;  // the radio button the user then picks, if any
+    const char *clicked; // the radio button the user then picks, if any
     int storedByOk;
 };
 
-void PrintTo(const ChoiceCase &c, std::ostream *os) { *os << c.name; }
+void PrintTo(const ChoiceCase &c, std::ostream *os)
+{
+    *os << c.name;
+}
 
 class SettingsChoice : public SettingsDialogTest, public testing::WithParamInterface<ChoiceCase>
 {
@@ -184,7 +192,7 @@ const ChoiceCase choiceCases[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Modes, SettingsChoice, testing::ValuesIn(choiceCases),
-                         [](const auto &info) { return std::string(info.param.name); });
+    [](const auto &info) { return std::string(info.param.name); });
 
 TEST_F(SettingsDialogTest, OkChangesOnlyTheAddFilesLineOfAnExistingFile)
 {
@@ -205,7 +213,10 @@ struct CancelCase
     std::function<void(QDialog &)> leave;
 };
 
-void PrintTo(const CancelCase &c, std::ostream *os) { *os << c.name; }
+void PrintTo(const CancelCase &c, std::ostream *os)
+{
+    *os << c.name;
+}
 
 class SettingsCancel : public SettingsDialogTest, public testing::WithParamInterface<CancelCase>
 {
@@ -248,12 +259,14 @@ TEST_P(SettingsCancel, DoesNotCreateAMissingFile)
 const CancelCase cancelCases[] = {
     { "Escape", [](QDialog &d) { TypeKey(&d, Qt::Key_Escape); } },
     { "CancelButton",
-      [](QDialog &d) { QTest::mouseClick(d.findChild<QPushButton *>(QStringLiteral("btnCancle")), Qt::LeftButton); } },
+        [](QDialog &d) {
+            QTest::mouseClick(d.findChild<QPushButton *>(QStringLiteral("btnCancle")), Qt::LeftButton);
+        } },
     { "CloseBox", [](QDialog &d) { PressCloseBox(&d); } },
 };
 
 INSTANTIATE_TEST_SUITE_P(Ways, SettingsCancel, testing::ValuesIn(cancelCases),
-                         [](const auto &info) { return std::string(info.param.name); });
+    [](const auto &info) { return std::string(info.param.name); });
 
 // ---- a settings file that cannot be written -----------------------------------------------------
 
@@ -263,7 +276,10 @@ struct UnwritableCase
     std::function<void(const fs::path &)> spoil; // makes the settings file unwritable
 };
 
-void PrintTo(const UnwritableCase &c, std::ostream *os) { *os << c.name; }
+void PrintTo(const UnwritableCase &c, std::ostream *os)
+{
+    *os << c.name;
+}
 
 class SettingsUnwritable : public SettingsDialogTest, public testing::WithParamInterface<UnwritableCase>
 {
@@ -286,8 +302,8 @@ TEST_P(SettingsUnwritable, OkReportsTheFailureOverTheDialogAndStillCloses)
     ASSERT_EQ(desktop.messages.size(), 1u);
     const MessageBoxSpec &message = desktop.messages.front();
     EXPECT_EQ(message.text,
-              QStringLiteral("无法写入到") + QString::fromStdString(settingsFile.string())
-                  + QStringLiteral("\n可能该文件为只读属性或者不允许操作：（"));
+        QStringLiteral("无法写入到") + QString::fromStdString(settingsFile.string())
+            + QStringLiteral("\n可能该文件为只读属性或者不允许操作：（"));
     EXPECT_EQ(message.caption, QStringLiteral("Brimtoller"));
     EXPECT_EQ(message.icon, QMessageBox::Critical);
     EXPECT_EQ(message.buttons, QMessageBox::StandardButtons(QMessageBox::Ok));
@@ -308,13 +324,15 @@ void WriteWithMode(const fs::path &path, fs::perms mode)
 const UnwritableCase unwritableCases[] = {
     // No write bit at all: read-only even for root, who could write it.
     { "ReadOnlyFile",
-      [](const fs::path &p) { WriteWithMode(p, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read); } },
+        [](const fs::path &p) {
+            WriteWithMode(p, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+        } },
     { "NoPermissionsAtAll", [](const fs::path &p) { WriteWithMode(p, fs::perms::none); } },
     { "FolderInPlaceOfTheFile", [](const fs::path &p) { fs::create_directory(p); } },
 };
 
 INSTANTIATE_TEST_SUITE_P(Files, SettingsUnwritable, testing::ValuesIn(unwritableCases),
-                         [](const auto &info) { return std::string(info.param.name); });
+    [](const auto &info) { return std::string(info.param.name); });
 
 // ---- help ---------------------------------------------------------------------------------------
 
@@ -325,7 +343,10 @@ struct HelpCase
     std::function<void(QDialog &)> ask;
 };
 
-void PrintTo(const HelpCase &c, std::ostream *os) { *os << c.name; }
+void PrintTo(const HelpCase &c, std::ostream *os)
+{
+    *os << c.name;
+}
 
 class SettingsHelp : public SettingsDialogTest, public testing::WithParamInterface<HelpCase>
 {
@@ -384,7 +405,7 @@ const HelpCase helpCases[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Ways, SettingsHelp, testing::ValuesIn(helpCases),
-                         [](const auto &info) { return std::string(info.param.name); });
+    [](const auto &info) { return std::string(info.param.name); });
 
 TEST_F(SettingsDialogTest, OneF1KeystrokeAsksForHelpOnce)
 {

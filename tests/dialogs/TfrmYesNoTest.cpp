@@ -17,7 +17,10 @@ namespace {
 
 constexpr int Linux61 = 61;
 
-QLabel *Question(TfrmYesNo &prompt) { return prompt.findChild<QLabel *>(QStringLiteral("Label1")); }
+QLabel *Question(TfrmYesNo &prompt)
+{
+    return prompt.findChild<QLabel *>(QStringLiteral("Label1"));
+}
 
 QPushButton *Button(TfrmYesNo &prompt, const char *name)
 {
@@ -35,7 +38,10 @@ struct ButtonCase
     int answer;
 };
 
-void PrintTo(const ButtonCase &c, std::ostream *os) { *os << c.name; }
+void PrintTo(const ButtonCase &c, std::ostream *os)
+{
+    *os << c.name;
+}
 
 class YesNoButton : public testing::TestWithParam<ButtonCase>
 {
@@ -63,7 +69,7 @@ const ButtonCase buttonCases[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Buttons, YesNoButton, testing::ValuesIn(buttonCases),
-                         [](const auto &info) { return std::string(info.param.name); });
+    [](const auto &info) { return std::string(info.param.name); });
 
 // ---- the form -----------------------------------------------------------------------------------
 
@@ -98,9 +104,9 @@ TEST(TfrmYesNo, AsksAboutTheFileByName)
     TfrmYesNo prompt(desktop, Linux61);
     prompt.setFileName(QStringLiteral("歌 曲.lite.mp3"));
     EXPECT_EQ(Question(prompt)->text(),
-              QStringLiteral("你选定了已调整大小的文件：“歌 曲.lite.mp3\"\n\n添加该文件吗？"));
+        QStringLiteral("你选定了已调整大小的文件：“歌 曲.lite.mp3\"\n\n添加该文件吗？"));
     EXPECT_EQ(TfrmYesNo::QuestionText(QStringLiteral("x.lite.mp3")),
-              QStringLiteral("你选定了已调整大小的文件：“x.lite.mp3\"\n\n添加该文件吗？"));
+        QStringLiteral("你选定了已调整大小的文件：“x.lite.mp3\"\n\n添加该文件吗？"));
 }
 
 // ---- the picture --------------------------------------------------------------------------------
@@ -112,7 +118,10 @@ struct PictureCase
     const char *resource;
 };
 
-void PrintTo(const PictureCase &c, std::ostream *os) { *os << c.name; }
+void PrintTo(const PictureCase &c, std::ostream *os)
+{
+    *os << c.name;
+}
 
 class YesNoPicture : public testing::TestWithParam<PictureCase>
 {
@@ -144,7 +153,7 @@ const PictureCase pictureCases[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Versions, YesNoPicture, testing::ValuesIn(pictureCases),
-                         [](const auto &info) { return std::string(info.param.name); });
+    [](const auto &info) { return std::string(info.param.name); });
 
 // ---- widening and the button row ----------------------------------------------------------------
 
@@ -155,7 +164,10 @@ struct NameCase
     bool widens;
 };
 
-void PrintTo(const NameCase &c, std::ostream *os) { *os << c.name; }
+void PrintTo(const NameCase &c, std::ostream *os)
+{
+    *os << c.name;
+}
 
 class YesNoWidth : public testing::TestWithParam<NameCase>
 {
@@ -188,13 +200,14 @@ TEST_P(YesNoWidth, FitsTheQuestionAndKeepsTheButtonsCentred)
 
     // 是 全都 否 全否 from left to right, 5 pixels apart, the group in the middle of the prompt.
     const std::vector<QPushButton *> row = { Button(prompt, "Button3"), Button(prompt, "Button1"),
-                                             Button(prompt, "Button2"), Button(prompt, "Button4") };
+        Button(prompt, "Button2"), Button(prompt, "Button4") };
     for (QPushButton *button : row) {
         EXPECT_EQ(button->y(), 64) << button->objectName().toStdString();
         EXPECT_EQ(button->size(), QSize(75, 23)) << button->objectName().toStdString();
     }
     for (std::size_t i = 1; i < row.size(); ++i)
-        EXPECT_EQ(row[i]->x(), row[i - 1]->x() + row[i - 1]->width() + 5) << row[i]->objectName().toStdString();
+        EXPECT_EQ(row[i]->x(), row[i - 1]->x() + row[i - 1]->width() + 5)
+            << row[i]->objectName().toStdString();
     const int leftRoom = row.front()->x();
     const int rightRoom = prompt.width() - (row.back()->x() + row.back()->width());
     EXPECT_GT(leftRoom, 0);
@@ -210,7 +223,7 @@ const NameCase nameCases[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Names, YesNoWidth, testing::ValuesIn(nameCases),
-                         [](const auto &info) { return std::string(info.param.name); });
+    [](const auto &info) { return std::string(info.param.name); });
 
 class YesNoMarkup : public testing::TestWithParam<const char *>
 {
@@ -234,9 +247,9 @@ TEST_P(YesNoMarkup, NameIsShownAsTyped)
 }
 
 INSTANTIATE_TEST_SUITE_P(Names, YesNoMarkup,
-                         testing::Values("<b>loud</b>.lite.mp3", "<br>.lite.mp3", "a&lt;b&gt;.lite.mp3",
-                                         "<font size=7>x</font>.lite.mp3"),
-                         [](const auto &info) { return "Name" + std::to_string(info.index); });
+    testing::Values(
+        "<b>loud</b>.lite.mp3", "<br>.lite.mp3", "a&lt;b&gt;.lite.mp3", "<font size=7>x</font>.lite.mp3"),
+    [](const auto &info) { return "Name" + std::to_string(info.index); });
 
 // ---- no way out but the buttons -------------------------------------------------------------------
 
