@@ -71,8 +71,8 @@ TEST_F(AboutBoxTest, ShowsTheProductAndItsLinks)
     EXPECT_EQ(control("Label3")->text(), QStringLiteral("Brimtoller 1.0"));
     EXPECT_EQ(control("Label9")->text(), QStringLiteral("网站："));
     EXPECT_EQ(control("Label10")->text(), QStringLiteral("支持："));
-    EXPECT_EQ(control("Label9")->geometry().topLeft(), QPoint(229, 88));
-    EXPECT_EQ(control("Label10")->geometry().topLeft(), QPoint(229, 104));
+    EXPECT_EQ(control("Label9")->geometry(), QRect(229, 88, 40, control("Label9")->height()));
+    EXPECT_EQ(control("Label10")->geometry(), QRect(229, 104, 40, control("Label10")->height()));
     EXPECT_EQ(control("lblSite")->pos(), QPoint(273, 88));
     EXPECT_EQ(control("lblEmail")->pos(), QPoint(273, 104));
     EXPECT_EQ(control("lblEmail")->text(), QString::fromLatin1(TfrmAbout::SupportAddress));
