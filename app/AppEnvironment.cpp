@@ -1,6 +1,7 @@
 #include "AppEnvironment.h"
 
 #include "EncoderLookup.h"
+#include "FileNames.h"
 #include "SettingsFilePath.h"
 
 #include <QCoreApplication>
@@ -25,10 +26,10 @@ AppEnvironment DetectEnvironment()
 {
     AppEnvironment environment;
     environment.programFolder = QCoreApplication::applicationDirPath() + QLatin1Char('/');
-    const std::filesystem::path folder(QFile::encodeName(QCoreApplication::applicationDirPath()).toStdString());
+    const std::filesystem::path folder = LocalPath(QCoreApplication::applicationDirPath());
     environment.encoder = FindEncoder(folder, Environment("PATH"));
     environment.settingsFile
-        = SettingsFilePath(QFile::encodeName(QCoreApplication::applicationFilePath()).toStdString(),
+        = SettingsFilePath(LocalPath(QCoreApplication::applicationFilePath()),
                            Environment("XDG_CONFIG_HOME"), Environment("HOME"));
     environment.osVersionNumber = OsVersionNumber();
     return environment;

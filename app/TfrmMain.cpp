@@ -27,7 +27,6 @@
 #include <QMenuBar>
 #include <QProgressBar>
 #include <QPushButton>
-#include <QScreen>
 #include <QSlider>
 #include <QStatusBar>
 #include <QTimer>
@@ -349,16 +348,15 @@ void TfrmMain::showEvent(QShowEvent *event)
 void TfrmMain::PrepareToolBar()
 {
     // The icon list is built once; later calls only attach it again and refit the bar.
-    if (!m_toolBarIcons) {
-        m_toolBarIcons = std::make_unique<std::vector<QIcon>>();
+    if (m_toolBarIcons.empty()) {
         const bool firstSet = UsesFirstPictureSet(m_osVersionNumber);
         for (int i = 1; i <= 5; ++i)
-            m_toolBarIcons->emplace_back(QStringLiteral(":/icon%1").arg(firstSet ? i : i + 10));
+            m_toolBarIcons.emplace_back(QStringLiteral(":/icon%1").arg(firstSet ? i : i + 10));
         ++m_toolBarBuilds;
     }
     QToolButton *const buttons[5] = { ToolButton1, ToolButton2, ToolButton3, ToolButton5, ToolButton6 };
     for (int i = 0; i < 5; ++i) {
-        buttons[i]->setIcon((*m_toolBarIcons)[static_cast<std::size_t>(i)]);
+        buttons[i]->setIcon(m_toolBarIcons[static_cast<std::size_t>(i)]);
         buttons[i]->setFixedSize(95, 68);
     }
     resize(width() + 1, height());
@@ -443,7 +441,7 @@ void TfrmMain::SaveSettings()
         && settings.WriteInteger(GeneralSection, ModeKey, ComboBox4->currentIndex())
         && settings.WriteInteger(GeneralSection, PriorityKey, ComboBox3->currentIndex());
     if (!saved)
-        ShowSettingsWriteFailure(m_desktop, this, QFile::decodeName(m_environment.settingsFile.c_str()));
+        ShowSettingsWriteFailure(m_desktop, this, PathText(m_environment.settingsFile));
 }
 
 void TfrmMain::Settings1Click()

@@ -5,6 +5,7 @@
 #include "EstimateContext.h"
 #include "RunView.h"
 
+#include <QIcon>
 #include <QMainWindow>
 
 #include <cstdint>
@@ -18,7 +19,6 @@ class Desktop;
 class FileListView;
 class QAction;
 class QComboBox;
-class QIcon;
 class QKeyEvent;
 class QLabel;
 class QMenu;
@@ -131,7 +131,7 @@ private:
     int m_toolBarBuilds = 0;
     QString m_dialogFolder;     // where the add-files dialog opens
     QStringList m_dialogFiles;  // what it returned last in this run of the program
-    std::unique_ptr<std::vector<QIcon>> m_toolBarIcons;
+    std::vector<QIcon> m_toolBarIcons; // built once, at the first PrepareToolBar
     std::function<std::uint64_t(const std::filesystem::path &)> m_diskFree;
 
 public:

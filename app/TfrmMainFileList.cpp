@@ -17,8 +17,6 @@
 
 namespace {
 
-std::filesystem::path FilePath(const QString &path) { return QFile::encodeName(path).toStdString(); }
-
 QString Text(const std::string &utf8) { return QString::fromStdString(utf8); }
 
 } // namespace
@@ -73,13 +71,11 @@ void TfrmMain::AddSelectedFiles(const QStringList &paths)
 
 void TfrmMain::addRow(const QString &fullPath)
 {
-    const std::string separator = estimateContext().decimalSeparator;
-    const QString target = TargetPath(m_state.TargetFolder, QFileInfo(fullPath).fileName());
-    const QString size = Text(FileSizeText(FilePath(fullPath), separator));
-    // The row is added whatever the analysis says: a file without a usable header shows "错误 ".
-    auto *row = ListView1->appendRow(fullPath, target, size, QString());
     EstimateContext context = estimateContext();
-    row->setText(FileListView::EstimateColumn, Text(AnalyseFile(FilePath(fullPath), 0, 0, context)));
+    const QString target = TargetPath(m_state.TargetFolder, QFileInfo(fullPath).fileName());
+    const QString size = Text(FileSizeText(LocalPath(fullPath), context.decimalSeparator));
+    // The row is added whatever the analysis says: a file without a usable header shows "错误 ".
+    ListView1->appendRow(fullPath, target, size, Text(AnalyseFile(LocalPath(fullPath), 0, 0, context)));
 }
 
 void TfrmMain::ComboBox1Change()
@@ -89,7 +85,7 @@ void TfrmMain::ComboBox1Change()
         EstimateContext context = estimateContext();
         const std::uint8_t accumulate = ListView1->isChecked(i) ? 1 : 0;
         row->setText(FileListView::EstimateColumn,
-                     Text(AnalyseFile(FilePath(row->text(FileListView::SourceColumn)), 0, accumulate, context)));
+                     Text(AnalyseFile(LocalPath(row->text(FileListView::SourceColumn)), 0, accumulate, context)));
     }
 }
 

@@ -29,3 +29,7 @@ QString FolderOf(const QString &path)
     const qsizetype slash = path.lastIndexOf(QLatin1Char('/'));
     return slash < 0 ? QString() : path.left(slash + 1);
 }
+
+std::filesystem::path LocalPath(const QString &path) { return QFile::encodeName(path).toStdString(); }
+
+QString PathText(const std::filesystem::path &path) { return QFile::decodeName(path.c_str()); }

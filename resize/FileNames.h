@@ -2,6 +2,8 @@
 
 #include <QString>
 
+#include <filesystem>
+
 /// Names are handled as the bytes of their UTF-8 form, as they are on disk.
 
 /// True for the name of a file that an earlier run made: at least 10 bytes long and ending in
@@ -15,6 +17,10 @@ QString TargetPath(const QString &folder, const QString &fileName);
 
 /// The result file of a source path: the path without its last four bytes, followed by ".lite.mp3".
 QString TargetPathOf(const QString &sourcePath);
+
+/// A path from the window as the file system takes it, and back.
+std::filesystem::path LocalPath(const QString &path);
+QString PathText(const std::filesystem::path &path);
 
 /// The folder part of a path, with its trailing '/'.
 QString FolderOf(const QString &path);

@@ -16,16 +16,6 @@
 
 namespace {
 
-std::filesystem::path FilePath(const QString &path)
-{
-    return QFile::encodeName(path).toStdString();
-}
-
-QString Text(const std::filesystem::path &path)
-{
-    return QFile::decodeName(path.c_str());
-}
-
 std::int64_t SizeOnDisk(const std::filesystem::path &path)
 {
     std::error_code error;
@@ -80,7 +70,7 @@ void ResizeRun::nextRow()
             continue;
         }
         m_source = m_view.rowSource(m_row);
-        if (!std::filesystem::is_regular_file(FilePath(m_source))) {
+        if (!std::filesystem::is_regular_file(LocalPath(m_source))) {
             m_view.notify({ QStringLiteral("文件“") + m_source + QStringLiteral("”不存在：（"),
                 m_view.applicationTitle(), RunNotice::Icon::Warning });
             m_view.uncheckRow(m_row);
@@ -100,13 +90,13 @@ void ResizeRun::beginFile()
         return;
     m_target = TargetPathOf(m_source);
     const EncoderOptions options = m_view.encoderOptions();
-    const std::filesystem::path source = FilePath(m_source);
+    const std::filesystem::path source = LocalPath(m_source);
 
     EstimateContext context = m_view.estimateContext();
     const std::string answer = AnalyseFile(source, PresetBitrate(options.PresetIndex), 0, context);
     const bool decodable = answer == AnalysisTexts::KeepRate || answer == AnalysisTexts::Resample;
     const int layer = decodable ? FirstFrameInfo(source).value_or(StreamInfo {}).LayerCode : 0;
-    const auto arguments = EncoderArguments(answer, layer, options, source, FilePath(m_target));
+    const auto arguments = EncoderArguments(answer, layer, options, source, LocalPath(m_target));
     if (arguments.empty()) {
         // Without a usable frame header the encoder could make nothing of the file.
         warnAboutFile(QStringLiteral("文件“") + m_source
@@ -123,7 +113,7 @@ void ResizeRun::beginFile()
     if (static_cast<double>(m_diskFree(folder)) < static_cast<double>(context.totals.LastEstimate)) {
         m_view.notify({ QStringLiteral("文件 “") + QFileInfo(m_source).fileName()
                 + QStringLiteral("” 无法被处理，因为磁盘上没有足够的剩余空间：（")
-                + Text(MountPointOf(folder)) + QStringLiteral(".\n\n请清理磁盘后重试：）"),
+                + PathText(MountPointOf(folder)) + QStringLiteral(".\n\n请清理磁盘后重试：）"),
             m_view.applicationTitle(), RunNotice::Icon::Warning });
         m_state.StopRequested = true; // the encoder starts all the same; the first check ends the run
     }
@@ -146,7 +136,7 @@ void ResizeRun::onStarted()
     if (m_phase != Phase::Starting)
         return;
     m_phase = Phase::Encoding;
-    m_sourceSize = SizeOnDisk(FilePath(m_source));
+    m_sourceSize = SizeOnDisk(LocalPath(m_source));
     m_previousSize = 0;
     if (!checkStop())
         m_pollTimer.start();
@@ -171,7 +161,7 @@ void ResizeRun::poll()
     const bool ended = m_encoderEnded;
     EstimateTotals &totals = m_view.estimateContext().totals;
 
-    std::int64_t currentSize = SizeOnDisk(FilePath(m_target));
+    std::int64_t currentSize = SizeOnDisk(LocalPath(m_target));
     if (currentSize == 0)
         currentSize = 1;
     const float expectedSize = static_cast<float>(m_sourceSize) * totals.Ratio;
@@ -229,7 +219,7 @@ void ResizeRun::finishFile(bool ok)
     if (!ok) {
         // A failed or crashed encoder leaves a broken result: it goes, and the row stays checked.
         std::error_code ignored;
-        std::filesystem::remove(FilePath(m_target), ignored);
+        std::filesystem::remove(LocalPath(m_target), ignored);
         warnAboutFile(
             QStringLiteral("文件“") + m_source + QStringLiteral("”调整大小失败，编码器没有正常结束：（"));
         ++m_row;
@@ -238,8 +228,8 @@ void ResizeRun::finishFile(bool ok)
     }
     ++m_state.FilesDone;
     TagTexts texts;
-    const TagKind kind = ReadTags(FilePath(m_source), texts);
-    if (!WriteTags(FilePath(m_target), kind, texts)) {
+    const TagKind kind = ReadTags(LocalPath(m_source), texts);
+    if (!WriteTags(LocalPath(m_target), kind, texts)) {
         m_view.notify({ QStringLiteral("无法保存 mp3 标签：（  \n选中写入许可：）"), QStringLiteral("错误 "),
             RunNotice::Icon::Error });
     }
