@@ -85,6 +85,7 @@ TfrmMain::TfrmMain(AppEnvironment environment, Desktop &desktop, QWidget *parent
     buildStatusBar();
     new KeyPreview(this, [this](QKeyEvent *event) { return FormKeyUp(event); });
     ListView1->installEventFilter(this);
+    m_run = std::make_unique<ResizeRun>(*this, m_environment.encoder);
     FormCreate();
 }
 
@@ -321,17 +322,19 @@ void TfrmMain::FormCreate()
 void TfrmMain::closeEvent(QCloseEvent *event)
 {
     // FormCloseQuery
-    if (m_state.Run.Worker != nullptr) {
+    if (m_run->isRunning()) {
+        // No new file starts while the question is open.
+        m_run->setStartsHeld(true);
         const auto answer = m_desktop.showMessage({ this, QStringLiteral("文件正在处理中...要停止调整文件吗？"),
                                                     QStringLiteral("Brimtoller"), QMessageBox::Question,
                                                     QMessageBox::Yes | QMessageBox::No, QMessageBox::No });
+        m_run->setStartsHeld(false);
         if (answer != QMessageBox::Yes) {
             event->ignore();
             return;
         }
-        m_state.Run.StopRequested = true;
-        // The window goes now, and no encoder may outlive it: end the run's encoder at once.
-        m_state.Run.Worker->stopNow();
+        // The window goes now, and no encoder may outlive it: end the run's encoders at once.
+        m_run->abort();
     }
     SaveSettings();
     event->accept();
@@ -371,7 +374,7 @@ void TfrmMain::FormResize()
     PBarTotal->resize(barWidth, PBarTotal->height());
 }
 
-bool TfrmMain::runInProgress() const { return Button1->text() == QStringLiteral("停止！"); }
+bool TfrmMain::runInProgress() const { return m_run->isRunning(); }
 
 bool TfrmMain::FormKeyUp(QKeyEvent *event)
 {
@@ -463,6 +466,6 @@ void TfrmMain::About2Click()
 
 EstimateContext TfrmMain::estimateContext()
 {
-    return EstimateContext { m_state.Totals, ComboBox1->currentIndex(), m_state.Run.Running,
+    return EstimateContext { m_state.Totals, ComboBox1->currentIndex(), m_run->isRunning(),
                              Utf8(QLocale().decimalPoint()) };
 }

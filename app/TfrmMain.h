@@ -86,8 +86,8 @@ public:
     void Timer1Timer();
     void ComboBox3Change();
     void setApplicationTitle(const QString &title);
-    /// Lets a test stand in for the free-space query of the runs that follow.
-    void setDiskFree(std::function<std::uint64_t(const std::filesystem::path &)> diskFree);
+    /// The run over the checked rows; it lives as long as the window.
+    ResizeRun &run() { return *m_run; }
 
     /// What the estimate needs right now: the totals, the selected preset, the running flag and the
     /// user's decimal separator.
@@ -102,6 +102,8 @@ public:
     EncoderOptions encoderOptions() const override;
     QString applicationTitle() const override;
     int checkedCount() const override;
+    int elapsedSeconds() const override;
+    RunChoices runChoices() const override;
     void resetFileProgress() override;
     void notify(const RunNotice &notice) override;
     void announceFinished() override;
@@ -132,7 +134,6 @@ private:
     QString m_dialogFolder;     // where the add-files dialog opens
     QStringList m_dialogFiles;  // what it returned last in this run of the program
     std::vector<QIcon> m_toolBarIcons; // built once, at the first PrepareToolBar
-    std::function<std::uint64_t(const std::filesystem::path &)> m_diskFree;
 
 public:
     // Controls, under the names the rest of the program and the tests know them by.

@@ -18,39 +18,30 @@
 
 void TfrmMain::Button1Click()
 {
-    RunState &run = m_state.Run;
-    if (run.Running && run.Worker != nullptr) {
+    if (m_run->isRunning()) {
+        // No new file starts while the question is open.
+        m_run->setStartsHeld(true);
         const auto answer = m_desktop.showMessage({ this, QStringLiteral("确定要停止处理吗？"), m_state.ApplicationTitle,
                                                     QMessageBox::Question, QMessageBox::Yes | QMessageBox::No,
                                                     QMessageBox::No });
-        if (answer == QMessageBox::Yes) {
+        m_run->setStartsHeld(false);
+        if (answer == QMessageBox::Yes && m_run->isRunning()) {
             PBarTotal->setValue(0);
             m_state.Totals.Total = 0.0f;
-            run.StopRequested = true;
+            m_run->requestStop();
         }
         return;
     }
-    if (run.Running || run.Worker != nullptr || ListView1->rowCount() == 0)
+    if (ListView1->rowCount() == 0)
         return;
 
     m_state.Totals.Total = 0.0f;
     ComboBox1Change(); // sums the checked rows' estimates while the run is not yet marked as active
-    run.StopRequested = false;
-    run.Running = true;
-    m_run = std::make_unique<ResizeRun>(*this, run, m_environment.encoder);
-    if (m_diskFree)
-        m_run->setDiskFree(m_diskFree);
-    run.Worker = m_run.get();
+    m_run->start();
     EnableControls(false);
     PrepareToolBar();
     if (CountChecked() > 0)
         Timer1->start();
-    m_run->begin();
-}
-
-void TfrmMain::setDiskFree(std::function<std::uint64_t(const std::filesystem::path &)> diskFree)
-{
-    m_diskFree = std::move(diskFree);
 }
 
 void TfrmMain::EnableControls(bool enabled)
@@ -87,7 +78,7 @@ void TfrmMain::ClearProgress()
     lblFileDone->setText(QStringLiteral("0%"));
     StatusPanels[4]->setText(QStringLiteral("文件：无  "));
     Timer1->stop();
-    m_state.Run.ElapsedSeconds = 0;
+    m_state.ElapsedSeconds = 0;
     lblEstTime->setText(QStringLiteral("预计时间： 00:00:00"));
     lblElapTime->setText(QStringLiteral("逝去时间： 00:00:00"));
 }
@@ -101,8 +92,6 @@ void TfrmMain::ShowFilesDone(int done, int checked)
 
 void TfrmMain::WorkerTerminate()
 {
-    m_state.Run.Worker = nullptr;
-    m_state.Run.Running = false;
     EnableControls(true);
     PrepareToolBar();
     PBar->setValue(0);
@@ -113,15 +102,15 @@ void TfrmMain::WorkerTerminate()
     lblTotalDone->setText(QStringLiteral("0%"));
     setApplicationTitle(QStringLiteral("Brimtoller"));
     Timer1->stop();
-    m_state.Run.ElapsedSeconds = 0;
+    m_state.ElapsedSeconds = 0;
     lblEstTime->setText(QStringLiteral("预计时间： 00:00:00     "));
     lblElapTime->setText(QStringLiteral("逝去时间： 00:00:00   "));
 }
 
 void TfrmMain::Timer1Timer()
 {
-    ++m_state.Run.ElapsedSeconds;
-    lblElapTime->setText(QStringLiteral("逝去时间：") + FormatHms(m_state.Run.ElapsedSeconds));
+    ++m_state.ElapsedSeconds;
+    lblElapTime->setText(QStringLiteral("逝去时间：") + FormatHms(m_state.ElapsedSeconds));
 }
 
 void TfrmMain::ComboBox3Change()
@@ -170,6 +159,10 @@ EncoderOptions TfrmMain::encoderOptions() const
 QString TfrmMain::applicationTitle() const { return m_state.ApplicationTitle; }
 
 int TfrmMain::checkedCount() const { return m_state.CheckedCount; }
+
+int TfrmMain::elapsedSeconds() const { return m_state.ElapsedSeconds; }
+
+RunChoices TfrmMain::runChoices() const { return RunChoices {}; }
 
 void TfrmMain::resetFileProgress() { PBar->setValue(0); }
 

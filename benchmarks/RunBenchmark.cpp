@@ -8,6 +8,7 @@
 #include "EncoderLookup.h"
 #include "FakeDesktop.h"
 #include "HeaderSearch.h"
+#include "ResizeRun.h"
 #include "StreamInfo.h"
 #include "TfrmMain.h"
 
@@ -97,10 +98,10 @@ void BM_WindowRun(benchmark::State &state)
         window.ComboBox1->setCurrentIndex(PresetIndex);
         const auto start = std::chrono::steady_clock::now();
         window.Button1Click();
-        if (!QTest::qWaitFor([&] { return !window.state().Run.Running; }, 600000))
+        if (!QTest::qWaitFor([&] { return !window.run().isRunning(); }, 600000))
             state.SkipWithError("the run did not end");
         state.SetIterationTime(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
-        if (window.state().Run.FilesDone != FileCount || !desktop.messages.empty())
+        if (window.run().state().FilesDone != FileCount || !desktop.messages.empty())
             state.SkipWithError("the run did not resize every file");
     }
 }

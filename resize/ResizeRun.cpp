@@ -4,13 +4,14 @@
 #include "AnalysisTexts.h"
 #include "BitratePresets.h"
 #include "EncoderArguments.h"
+#include "EncoderProcess.h"
 #include "FileNames.h"
 #include "RunProgress.h"
-#include "RunView.h"
 #include "TagTransfer.h"
 
-#include <QFile>
 #include <QFileInfo>
+
+#include <algorithm>
 
 #include <sys/stat.h>
 
@@ -23,213 +24,340 @@ std::int64_t SizeOnDisk(const std::filesystem::path &path)
     return error ? 0 : static_cast<std::int64_t>(size);
 }
 
+// The file system a folder lies in; 0 when it cannot be found.
+dev_t DeviceOf(const std::filesystem::path &folder)
+{
+    struct stat info = {};
+    return ::stat(folder.c_str(), &info) == 0 ? info.st_dev : 0;
+}
+
+std::filesystem::path FolderOfSource(const std::filesystem::path &source)
+{
+    return source.parent_path().empty() ? std::filesystem::path(".") : source.parent_path();
+}
+
 } // namespace
 
-ResizeRun::ResizeRun(RunView &view, RunState &state, std::filesystem::path encoder, QObject *parent)
+/// One file on its way through the encoder.
+struct ResizeRun::Job
+{
+    int row = 0;
+    QString source;
+    QString target;
+    std::unique_ptr<EncoderProcess> process;
+    float ratio = 0.0f; // this file's estimate against its source size
+    float estimate = 0.0f; // the estimated size of its result
+    dev_t device = 0; // the file system its result goes to
+    std::int64_t sourceSize = 0;
+    std::int64_t currentSize = 1; // at the latest poll; 0 counts as 1
+    std::int64_t previousSize = 0;
+
+    // What the encoder has reported; acted on by the next pump.
+    bool running = false;
+    bool ended = false;
+    bool ok = false;
+    bool startFailed = false;
+    bool gone = false; // killed on request
+    bool stopTimedOut = false;
+
+    float expectedSize() const { return static_cast<float>(sourceSize) * ratio; }
+};
+
+ResizeRun::ResizeRun(RunView &view, std::filesystem::path encoder, QObject *parent)
     : QObject(parent)
     , m_view(view)
-    , m_state(state)
     , m_encoder(std::move(encoder))
 {
     m_pollTimer.setInterval(PollMilliseconds);
-    m_pollTimer.setSingleShot(true);
-    connect(&m_pollTimer, &QTimer::timeout, this, &ResizeRun::poll);
-    connect(&m_process, &EncoderProcess::started, this, &ResizeRun::onStarted);
-    connect(&m_process, &EncoderProcess::startFailed, this, &ResizeRun::reportStartFailure);
-    connect(&m_process, &EncoderProcess::finished, this, &ResizeRun::onFinished);
-    connect(&m_process, &EncoderProcess::stopped, this, [this] { finish(false); });
-    connect(&m_process, &EncoderProcess::stopTimedOut, this, &ResizeRun::onStopTimedOut);
+    connect(&m_pollTimer, &QTimer::timeout, this, [this] {
+        if (m_ending != Ending::None && m_ending != Ending::Drain)
+            return;
+        for (const auto &job : m_jobs)
+            measure(*job);
+        showProgress();
+    });
 }
 
 ResizeRun::~ResizeRun() = default;
 
-void ResizeRun::begin()
+bool ResizeRun::start()
 {
-    m_state.FilesDone = 0;
-    m_state.BytesWritten = 0.0f;
-    m_row = 0;
-    m_phase = Phase::Idle;
-    QTimer::singleShot(0, this, &ResizeRun::nextRow);
+    if (m_state.Running)
+        return false;
+    m_state = RunState {};
+    m_state.Running = true;
+    m_choices = m_view.runChoices();
+    m_choices.jobs = std::max(m_choices.jobs, 1);
+    m_jobs.clear();
+    m_nextRow = 0;
+    m_rowsLeft = true;
+    m_rowPrepared = false;
+    m_startsHeld = false;
+    m_ending = Ending::None;
+    schedulePump();
+    return true;
 }
 
-void ResizeRun::stopNow()
+void ResizeRun::requestStop()
+{
+    if (!m_state.Running)
+        return;
+    m_state.StopRequested = true;
+    pump();
+}
+
+void ResizeRun::setStartsHeld(bool held)
+{
+    m_startsHeld = held;
+    if (!held)
+        schedulePump();
+}
+
+void ResizeRun::abort()
 {
     m_pollTimer.stop();
-    m_phase = Phase::Ended;
-    m_process.terminate();
+    m_state.StopRequested = true;
+    m_state.Running = false;
+    // Each encoder is killed and reaped as its process object goes.
+    m_jobs.clear();
 }
 
-void ResizeRun::nextRow()
+std::vector<qint64> ResizeRun::encoderProcessIds() const
 {
-    if (m_phase == Phase::Ended)
+    std::vector<qint64> ids;
+    for (const auto &job : m_jobs) {
+        if (job->process->pid() != 0)
+            ids.push_back(job->process->pid());
+    }
+    return ids;
+}
+
+// The encoders report from inside their process objects' signals; the run acts on those reports
+// from the event loop, where a job and its process can safely go.
+void ResizeRun::schedulePump()
+{
+    if (m_pumpScheduled)
         return;
-    // The number of rows is read again before every row.
-    while (m_row < m_view.rowCount()) {
-        if (!m_view.isRowChecked(m_row)) {
-            ++m_row;
-            continue;
-        }
-        m_source = m_view.rowSource(m_row);
-        if (!std::filesystem::is_regular_file(LocalPath(m_source))) {
-            m_view.notify({ QStringLiteral("文件“") + m_source + QStringLiteral("”不存在：（"),
-                m_view.applicationTitle(), RunNotice::Icon::Warning });
-            m_view.uncheckRow(m_row);
-            ++m_row;
-            continue;
-        }
-        // Let the window handle what is pending before the file begins.
-        QTimer::singleShot(0, this, &ResizeRun::beginFile);
+    m_pumpScheduled = true;
+    QTimer::singleShot(0, this, [this] {
+        m_pumpScheduled = false;
+        pump();
+    });
+}
+
+// Does what is due until nothing is. A message box opened by a step runs the event loop; what
+// happens meanwhile is noted and handled when the step returns, so steps never nest.
+void ResizeRun::pump()
+{
+    if (m_pumping) {
+        m_pumpAgain = true;
         return;
     }
-    finish(true);
+    m_pumping = true;
+    for (;;) {
+        m_pumpAgain = false;
+        if (!step() && !m_pumpAgain)
+            break;
+    }
+    m_pumping = false;
 }
 
-void ResizeRun::beginFile()
+// One step of the run; true when it changed something, so that the next may be due.
+bool ResizeRun::step()
 {
-    if (m_phase == Phase::Ended)
-        return;
-    m_target = TargetPathOf(m_source);
+    if (!m_state.Running)
+        return false;
+
+    // An encoder that could not be started ends the run at once.
+    if (const auto failed
+        = std::find_if(m_jobs.begin(), m_jobs.end(), [](const auto &job) { return job->startFailed; });
+        failed != m_jobs.end()) {
+        m_jobs.erase(failed);
+        m_ending = Ending::Failure;
+        endEveryEncoder();
+        m_view.notify({ QStringLiteral("错误。请重启或重新安装程序：（"), QStringLiteral("错误 "),
+            RunNotice::Icon::Error });
+        return true;
+    }
+
+    // An encoder that ended by itself: its file is finished, whatever else is going on.
+    if (const auto ended
+        = std::find_if(m_jobs.begin(), m_jobs.end(), [](const auto &job) { return job->ended; });
+        ended != m_jobs.end()) {
+        measure(**ended);
+        showProgress();
+        const std::unique_ptr<Job> job = std::move(*ended);
+        m_jobs.erase(ended);
+        finishJob(*job);
+        return true;
+    }
+
+    const auto killed = std::erase_if(m_jobs, [](const auto &job) { return job->gone; });
+    if (killed > 0)
+        return true;
+
+    // A stop the encoder did not obey in time: the user hears of it and the run goes on.
+    if (const auto stuck
+        = std::find_if(m_jobs.begin(), m_jobs.end(), [](const auto &job) { return job->stopTimedOut; });
+        stuck != m_jobs.end()) {
+        (*stuck)->stopTimedOut = false;
+        if (m_ending == Ending::Stop) {
+            m_state.StopRequested = false;
+            m_ending = Ending::None;
+        }
+        m_view.notify({ QStringLiteral("停止处理时发生15次错误，请以后重试：）"), QStringLiteral("错误 "),
+            RunNotice::Icon::Error, false });
+        return true;
+    }
+
+    if (m_state.StopRequested && m_ending != Ending::Stop && m_ending != Ending::Failure) {
+        m_ending = Ending::Stop;
+        m_view.ClearProgress();
+        endEveryEncoder();
+        return true;
+    }
+    if (m_ending == Ending::Stop || m_ending == Ending::Failure) {
+        if (m_jobs.empty())
+            finish(false);
+        return false;
+    }
+
+    if (m_ending == Ending::None && !m_startsHeld && static_cast<int>(m_jobs.size()) < m_choices.jobs
+        && startNextFile())
+        return true;
+    if (m_jobs.empty() && (!m_rowsLeft || m_ending == Ending::Drain)) {
+        if (m_ending == Ending::Drain)
+            m_view.ClearProgress();
+        finish(m_ending == Ending::None);
+    }
+    return false;
+}
+
+// Looks for the next checked row and begins its file; true when a row was dealt with.
+bool ResizeRun::startNextFile()
+{
+    // The number of rows is read again before every row.
+    while (m_nextRow < m_view.rowCount()) {
+        const int row = m_nextRow;
+        if (!m_view.isRowChecked(row)) {
+            ++m_nextRow;
+            continue;
+        }
+        const QString source = m_view.rowSource(row);
+        if (!std::filesystem::is_regular_file(LocalPath(source))) {
+            ++m_nextRow;
+            m_view.notify({ QStringLiteral("文件“") + source + QStringLiteral("”不存在：（"),
+                m_view.applicationTitle(), RunNotice::Icon::Warning });
+            m_view.uncheckRow(row);
+            return true;
+        }
+        // Let the window handle what is pending before the file begins.
+        if (!m_rowPrepared) {
+            m_rowPrepared = true;
+            QTimer::singleShot(0, this, &ResizeRun::schedulePump);
+            return false;
+        }
+        m_rowPrepared = false;
+        ++m_nextRow;
+        beginFile(row, source);
+        return true;
+    }
+    m_rowsLeft = false;
+    return false;
+}
+
+// Analyses, estimates and checks one file, then starts its encoder. False when it was not started.
+bool ResizeRun::beginFile(int row, const QString &sourceText)
+{
+    auto job = std::make_unique<Job>();
+    job->row = row;
+    job->source = sourceText;
+    job->target = TargetPathOf(sourceText);
     const EncoderOptions options = m_view.encoderOptions();
-    const std::filesystem::path source = LocalPath(m_source);
+    const std::filesystem::path source = LocalPath(sourceText);
 
     EstimateContext context = m_view.estimateContext();
     const std::string answer = AnalyseFile(source, PresetBitrate(options.PresetIndex), 0, context);
     const bool decodable = answer == AnalysisTexts::KeepRate || answer == AnalysisTexts::Resample;
     const int layer = decodable ? FirstFrameInfo(source).value_or(StreamInfo {}).LayerCode : 0;
-    const auto arguments = EncoderArguments(answer, layer, options, source, LocalPath(m_target));
+    const auto arguments = EncoderArguments(answer, layer, options, source, LocalPath(job->target));
     if (arguments.empty()) {
         // Without a usable frame header the encoder could make nothing of the file.
-        warnAboutFile(QStringLiteral("文件“") + m_source
+        warnAboutFile(QStringLiteral("文件“") + sourceText
             + QStringLiteral("”中找不到可用的 mp3 头部，无法调整大小：（"));
-        m_view.uncheckRow(m_row);
-        ++m_row;
-        nextRow();
-        return;
+        m_view.uncheckRow(row);
+        return false;
     }
 
-    // The estimate of this file leaves its ratio and estimated size in the totals.
+    // This file's own estimate; the free space must hold it and the results still being written
+    // into the same file system.
     AnalyseFile(source, 0, 0, context);
-    const std::filesystem::path folder = source.parent_path().empty() ? "." : source.parent_path();
-    if (static_cast<double>(m_diskFree(folder)) < static_cast<double>(context.totals.LastEstimate)) {
-        m_view.notify({ QStringLiteral("文件 “") + QFileInfo(m_source).fileName()
+    job->ratio = context.totals.Ratio;
+    job->estimate = context.totals.LastEstimate;
+    const std::filesystem::path folder = FolderOfSource(source);
+    job->device = DeviceOf(folder);
+    double needed = job->estimate;
+    for (const auto &running : m_jobs) {
+        if (running->device == job->device)
+            needed += running->estimate;
+    }
+    const std::optional<std::uint64_t> free = m_diskFree(folder);
+    if (free && static_cast<double>(*free) < needed) {
+        m_view.notify({ QStringLiteral("文件 “") + QFileInfo(sourceText).fileName()
                 + QStringLiteral("” 无法被处理，因为磁盘上没有足够的剩余空间：（")
                 + PathText(MountPointOf(folder)) + QStringLiteral(".\n\n请清理磁盘后重试：）"),
             m_view.applicationTitle(), RunNotice::Icon::Warning });
-        m_state.StopRequested = true; // the encoder starts all the same; the first check ends the run
-    }
-
-    m_encoderEnded = false;
-    m_encoderOk = false;
-    m_phase = Phase::Starting;
-    if (!m_process.start(m_encoder, arguments, NiceValue(options.PriorityIndex)))
-        reportStartFailure();
-}
-
-void ResizeRun::reportStartFailure()
-{
-    m_view.notify({ QStringLiteral("错误。请重启或重新安装程序：（"), QStringLiteral("错误 "), RunNotice::Icon::Error });
-    finish(false);
-}
-
-void ResizeRun::onStarted()
-{
-    if (m_phase != Phase::Starting)
-        return;
-    m_phase = Phase::Encoding;
-    m_sourceSize = SizeOnDisk(LocalPath(m_source));
-    m_previousSize = 0;
-    if (!checkStop())
-        m_pollTimer.start();
-}
-
-void ResizeRun::onFinished(bool ok)
-{
-    m_encoderEnded = true;
-    m_encoderOk = ok;
-    // No need to wait for the rest of the poll interval: this poll sees the encoder ended.
-    if (m_phase == Phase::Encoding) {
-        m_pollTimer.stop();
-        poll();
-    }
-}
-
-// One poll: how far the result has grown, then either the end of the file or the next stop check.
-void ResizeRun::poll()
-{
-    if (m_phase != Phase::Encoding)
-        return;
-    const bool ended = m_encoderEnded;
-    EstimateTotals &totals = m_view.estimateContext().totals;
-
-    std::int64_t currentSize = SizeOnDisk(LocalPath(m_target));
-    if (currentSize == 0)
-        currentSize = 1;
-    const float expectedSize = static_cast<float>(m_sourceSize) * totals.Ratio;
-    if (m_previousSize > currentSize)
-        m_previousSize = 0;
-    if (m_previousSize != currentSize)
-        m_state.BytesWritten += static_cast<float>(currentSize - m_previousSize);
-    m_previousSize = currentSize;
-    if (totals.Total == 0.0f)
-        totals.Total = 1.0f;
-
-    const RunProgress progress
-        = ComputeProgress(currentSize, expectedSize, m_state.BytesWritten, totals.Total, m_state.ElapsedSeconds);
-    m_view.ShowProgress(progress.FilePercent, progress.TotalPercent, QFileInfo(m_source).fileName(),
-                        progress.EstimatedSeconds);
-
-    if (ended) {
-        finishFile(m_encoderOk);
-        return;
-    }
-    if (!checkStop())
-        m_pollTimer.start();
-}
-
-// True when a stop was asked for: the display is cleared and the encoder killed; the run ends
-// when it is gone.
-bool ResizeRun::checkStop()
-{
-    if (!m_state.StopRequested)
+        // No file starts any more; those being encoded finish, then the run ends as a stopped one.
+        m_ending = Ending::Drain;
         return false;
-    m_view.ClearProgress();
-    m_phase = Phase::Stopping;
-    if (!m_process.terminate())
-        finish(false); // already gone
+    }
+
+    job->process = std::make_unique<EncoderProcess>();
+    Job *const raw = job.get();
+    connect(raw->process.get(), &EncoderProcess::started, this, [this, raw] {
+        raw->running = true;
+        raw->sourceSize = SizeOnDisk(LocalPath(raw->source));
+        raw->previousSize = 0;
+        schedulePump();
+    });
+    connect(raw->process.get(), &EncoderProcess::startFailed, this, [this, raw] {
+        raw->startFailed = true;
+        schedulePump();
+    });
+    connect(raw->process.get(), &EncoderProcess::finished, this, [this, raw](bool ok) {
+        raw->ended = true;
+        raw->ok = ok;
+        schedulePump();
+    });
+    connect(raw->process.get(), &EncoderProcess::stopped, this, [this, raw] {
+        raw->gone = true;
+        schedulePump();
+    });
+    connect(raw->process.get(), &EncoderProcess::stopTimedOut, this, [this, raw] {
+        raw->stopTimedOut = true;
+        schedulePump();
+    });
+    raw->process->start(m_encoder, arguments, NiceValue(options.PriorityIndex));
+    m_jobs.push_back(std::move(job));
+    if (!m_pollTimer.isActive())
+        m_pollTimer.start();
     return true;
 }
 
-void ResizeRun::onStopTimedOut()
+void ResizeRun::finishJob(Job &job)
 {
-    if (m_phase != Phase::Stopping)
-        return;
-    m_state.StopRequested = false;
-    m_view.notify({ QStringLiteral("停止处理时发生15次错误，请以后重试：）"), QStringLiteral("错误 "),
-        RunNotice::Icon::Error, false });
-    m_phase = Phase::Encoding;
-    if (m_encoderEnded)
-        poll();
-    else
-        m_pollTimer.start();
-}
-
-void ResizeRun::finishFile(bool ok)
-{
-    m_phase = Phase::Idle;
-    if (!ok) {
+    if (!job.ok) {
         // A failed or crashed encoder leaves a broken result: it goes, and the row stays checked.
         std::error_code ignored;
-        std::filesystem::remove(LocalPath(m_target), ignored);
+        std::filesystem::remove(LocalPath(job.target), ignored);
         warnAboutFile(
-            QStringLiteral("文件“") + m_source + QStringLiteral("”调整大小失败，编码器没有正常结束：（"));
-        ++m_row;
-        nextRow();
+            QStringLiteral("文件“") + job.source + QStringLiteral("”调整大小失败，编码器没有正常结束：（"));
         return;
     }
     ++m_state.FilesDone;
     TagTexts texts;
-    const TagKind kind = ReadTags(LocalPath(m_source), texts);
-    if (!WriteTags(LocalPath(m_target), kind, texts)) {
+    const TagKind kind = ReadTags(LocalPath(job.source), texts);
+    if (!WriteTags(LocalPath(job.target), kind, texts)) {
         m_view.notify({ QStringLiteral("无法保存 mp3 标签：（  \n选中写入许可：）"), QStringLiteral("错误 "),
             RunNotice::Icon::Error });
     }
@@ -237,15 +365,52 @@ void ResizeRun::finishFile(bool ok)
     m_view.resetFileProgress();
     if (m_state.FilesDone > 10)
         m_view.scrollList(10);
-    m_view.uncheckRow(m_row);
-    ++m_row;
-    nextRow();
+    m_view.uncheckRow(job.row);
+}
+
+// How far a result has grown since the last poll.
+void ResizeRun::measure(Job &job)
+{
+    if (!job.running)
+        return;
+    const std::int64_t current = std::max<std::int64_t>(SizeOnDisk(LocalPath(job.target)), 1);
+    if (job.previousSize > current)
+        job.previousSize = 0;
+    if (job.previousSize != current)
+        m_state.BytesWritten += static_cast<float>(current - job.previousSize);
+    job.previousSize = current;
+    job.currentSize = current;
+}
+
+// The file bar and the file name follow the file that started first among those running.
+void ResizeRun::showProgress()
+{
+    const auto first
+        = std::find_if(m_jobs.begin(), m_jobs.end(), [](const auto &job) { return job->running; });
+    if (first == m_jobs.end())
+        return;
+    EstimateTotals &totals = m_view.estimateContext().totals;
+    if (totals.Total == 0.0f)
+        totals.Total = 1.0f;
+    const Job &job = **first;
+    const RunProgress progress = ComputeProgress(
+        job.currentSize, job.expectedSize(), m_state.BytesWritten, totals.Total, m_view.elapsedSeconds());
+    m_view.ShowProgress(progress.FilePercent, progress.TotalPercent, QFileInfo(job.source).fileName(),
+        progress.EstimatedSeconds);
+}
+
+void ResizeRun::endEveryEncoder()
+{
+    for (const auto &job : m_jobs) {
+        // An encoder that has already ended is finished normally by the next step.
+        if (!job->ended && !job->process->terminate())
+            job->gone = true;
+    }
 }
 
 void ResizeRun::finish(bool completed)
 {
     m_pollTimer.stop();
-    m_phase = Phase::Ended;
     if (completed) {
         if (m_state.FilesDone == 0)
             m_view.notify({ QStringLiteral("未作调整：（"), QStringLiteral("Brimtoller"),
@@ -253,6 +418,7 @@ void ResizeRun::finish(bool completed)
         else
             m_view.announceFinished();
     }
+    m_state.Running = false;
     m_view.WorkerTerminate();
 }
 
@@ -261,20 +427,20 @@ void ResizeRun::warnAboutFile(const QString &text)
     m_view.notify({ text, m_view.applicationTitle(), RunNotice::Icon::Warning });
 }
 
-std::uint64_t ResizeRun::DiskFreeBytes(const std::filesystem::path &folder)
+std::optional<std::uint64_t> ResizeRun::DiskFreeBytes(const std::filesystem::path &folder)
 {
     std::error_code error;
     const auto space = std::filesystem::space(folder, error);
-    return error ? 0 : space.available;
+    if (error)
+        return std::nullopt;
+    return space.available;
 }
 
 std::filesystem::path ResizeRun::MountPointOf(const std::filesystem::path &path)
 {
     std::error_code error;
     std::filesystem::path current = std::filesystem::absolute(path, error);
-    struct stat info
-    {
-    };
+    struct stat info = {};
     if (error || ::stat(current.c_str(), &info) != 0)
         return path;
     const dev_t device = info.st_dev;

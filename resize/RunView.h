@@ -15,7 +15,14 @@ struct RunNotice
     bool owned = true; // owned by the main window; false for a box without an owner
 };
 
-/// What the run needs of the window: its rows, its choices, the shared state and the displays.
+/// Choices that hold for a whole run, read when it starts.
+struct RunChoices
+{
+    int jobs = 1; // encoders at once, at least 1
+    bool keepWholeTag = false; // the result keeps the source's whole tag, not only its seven texts
+};
+
+/// What the run needs of the window: its rows, its choices, its displays and its notices.
 /// Everything is called on the GUI thread.
 class RunView
 {
@@ -29,13 +36,19 @@ public:
     /// Scrolls the file list down by `pixels`.
     virtual void scrollList(int pixels) = 0;
 
+    virtual RunChoices runChoices() const = 0;
+    /// The encoder's settings, read again for each file.
     virtual EncoderOptions encoderOptions() const = 0;
     virtual EstimateContext estimateContext() = 0;
     virtual QString applicationTitle() const = 0;
     /// The number of checked rows as they were last counted.
     virtual int checkedCount() const = 0;
+    /// Seconds the run has taken so far, as the window's clock counts them.
+    virtual int elapsedSeconds() const = 0;
 
-    virtual void ShowProgress(int filePercent, int totalPercent, const QString &fileName, int estimatedSeconds) = 0;
+    virtual void ShowProgress(
+        int filePercent, int totalPercent, const QString &fileName, int estimatedSeconds)
+        = 0;
     virtual void ClearProgress() = 0;
     virtual void ShowFilesDone(int done, int checked) = 0;
     virtual void resetFileProgress() = 0;

@@ -1,5 +1,6 @@
 #include "MainWindowFixture.h"
 
+#include "ResizeRun.h"
 #include "TfrmAbout.h"
 
 #include <QTimer>
@@ -68,12 +69,12 @@ TEST_F(KeysTest, DeleteRemovesTheSelectedRows)
     EXPECT_EQ(cell(1, 0), QFile::decodeName((music / "c.mp3").c_str()));
 }
 
-TEST_F(KeysTest, KeysWhileTheRunCaptionShows)
+TEST_F(KeysTest, IdleKeysDoNothingDuringARun)
 {
     TfrmMain &w = open();
-    add({ song("a.mp3") });
-    // The window judges a run by the running caption of its start button.
-    w.Button1->setText("停止！");
+    add({ song("slow.mp3", "long.mp3") });
+    w.Button1Click();
+    ASSERT_TRUE(w.run().isRunning());
     w.ListView1->row(0)->setSelected(true);
     w.ListView1->setFocus();
     Release(w.ListView1, Qt::Key_Delete);
@@ -81,7 +82,15 @@ TEST_F(KeysTest, KeysWhileTheRunCaptionShows)
     Release(&w, Qt::Key_O, Qt::ControlModifier);
     EXPECT_EQ(w.ListView1->rowCount(), 1);
     EXPECT_TRUE(desktop.messages.empty());
-    EXPECT_EQ(desktop.dialogs.size(), 1u);
+    EXPECT_TRUE(desktop.opened.empty());
+    EXPECT_EQ(desktop.dialogs.size(), 1u) << "only the dialog of the add";
+
+    // Esc is the run's key: it asks to stop.
+    desktop.answers = { QMessageBox::Yes };
+    Release(&w, Qt::Key_Escape);
+    ASSERT_EQ(desktop.messages.size(), 1u);
+    EXPECT_EQ(desktop.messages[0].text, "确定要停止处理吗？");
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !w.run().isRunning(); }, 30000));
 }
 
 TEST_F(KeysTest, AboutBoxOpensFromTheMenu)

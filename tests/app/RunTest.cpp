@@ -1,6 +1,7 @@
 #include "MainWindowFixture.h"
 
 #include "AnalyseFile.h"
+#include "LiveChildren.h"
 #include "ResizeRun.h"
 #include "RunProgress.h"
 
@@ -12,9 +13,6 @@
 #include <QTimer>
 #include <QToolButton>
 
-#include <fstream>
-
-#include <unistd.h>
 
 namespace {
 
@@ -54,35 +52,12 @@ FirstFrame FirstFrameOf(const std::filesystem::path &file)
     return { info->VersionCode, info->Bitrate, info->SampleRateBits };
 }
 
-// Encoder processes this test program started that are still there.
-int LiveChildren()
-{
-    int children = 0;
-    for (const auto &entry : std::filesystem::directory_iterator("/proc")) {
-        std::ifstream stat(entry.path() / "stat");
-        std::string line;
-        if (!std::getline(stat, line))
-            continue;
-        // pid (comm) state ppid ...
-        const auto close = line.rfind(')');
-        if (close == std::string::npos)
-            continue;
-        std::istringstream rest(line.substr(close + 2));
-        char state = 0;
-        long parent = 0;
-        rest >> state >> parent;
-        if (parent == ::getpid() && state != 'Z')
-            ++children;
-    }
-    return children;
-}
-
 class RunTest : public MainWindowTest
 {
 protected:
     bool waitForIdle(int milliseconds = 60000)
     {
-        return QTest::qWaitFor([this] { return !window->state().Run.Running; }, milliseconds);
+        return QTest::qWaitFor([this] { return !window->run().isRunning(); }, milliseconds);
     }
     std::filesystem::path target(const char *name) { return music / name; }
     std::vector<QString> messageTexts() const
@@ -109,8 +84,8 @@ protected:
         EXPECT_EQ(window->state().ApplicationTitle, "Brimtoller");
         EXPECT_EQ(window->windowTitle(), "Brimtoller");
         EXPECT_FALSE(window->Timer1->isActive());
-        EXPECT_EQ(window->state().Run.ElapsedSeconds, 0);
-        EXPECT_EQ(window->state().Run.Worker, nullptr);
+        EXPECT_EQ(window->state().ElapsedSeconds, 0);
+        EXPECT_FALSE(window->run().isRunning());
     }
 };
 
@@ -197,10 +172,10 @@ TEST_F(RunTest, StoppingLeavesThePartialResultAndTheRowChecked)
     EXPECT_EQ(desktop.messages[0].icon, QMessageBox::Question);
     EXPECT_EQ(desktop.messages[0].defaultButton, QMessageBox::No);
     EXPECT_EQ(desktop.messages[0].caption, w.state().ApplicationTitle);
-    EXPECT_FALSE(w.state().Run.StopRequested);
+    EXPECT_FALSE(w.run().state().StopRequested);
     QTest::keyClick(&w, Qt::Key_Escape);
     EXPECT_EQ(desktop.messages.size(), 2u);
-    EXPECT_TRUE(w.state().Run.StopRequested);
+    EXPECT_TRUE(w.run().state().StopRequested);
     EXPECT_EQ(w.state().Totals.Total, 0.0f);
     ASSERT_TRUE(waitForIdle());
 
@@ -225,7 +200,7 @@ TEST_F(RunTest, ClosingDuringARun)
     desktop.answers = { QMessageBox::No };
     w.close();
     EXPECT_TRUE(w.isVisible());
-    EXPECT_FALSE(w.state().Run.StopRequested);
+    EXPECT_FALSE(w.run().state().StopRequested);
     ASSERT_EQ(desktop.messages.size(), 1u);
     EXPECT_EQ(desktop.messages[0].text, "文件正在处理中...要停止调整文件吗？");
     EXPECT_EQ(desktop.messages[0].caption, "Brimtoller");
@@ -332,14 +307,14 @@ TEST_F(RunTest, FreeSpaceMustHoldTheEstimate)
 
     TfrmMain &w = open();
     add({ source });
-    w.setDiskFree([&](const std::filesystem::path &) { return enough; });
+    w.run().setDiskFree([&](const std::filesystem::path &) { return enough; });
     w.Button1Click();
     ASSERT_TRUE(waitForIdle());
     EXPECT_TRUE(desktop.messages.empty());
     EXPECT_FALSE(w.ListView1->isChecked(0));
 
     w.ListView1->setChecked(0, true);
-    w.setDiskFree([&](const std::filesystem::path &) { return enough - 1; });
+    w.run().setDiskFree([&](const std::filesystem::path &) { return enough - 1; });
     w.Button1Click();
     ASSERT_TRUE(waitForIdle());
     ASSERT_EQ(desktop.messages.size(), 1u);
@@ -392,10 +367,10 @@ TEST_F(RunTest, ElapsedTimeTicks)
     TfrmMain &w = open();
     w.Timer1Timer();
     w.Timer1Timer();
-    EXPECT_EQ(w.state().Run.ElapsedSeconds, 2);
+    EXPECT_EQ(w.state().ElapsedSeconds, 2);
     EXPECT_EQ(w.lblElapTime->text(), "逝去时间：00:00:02");
     w.ClearProgress();
-    EXPECT_EQ(w.state().Run.ElapsedSeconds, 0);
+    EXPECT_EQ(w.state().ElapsedSeconds, 0);
     EXPECT_EQ(w.lblElapTime->text(), "逝去时间： 00:00:00");
     EXPECT_EQ(panel(4), "文件：无  ");
 }
