@@ -15,6 +15,8 @@ struct AppState
     int ElapsedSeconds = 0; // timer ticks since the run began; 0 while idle
     int CheckedCount = 0;
     std::uint8_t AddFilesMode = 3; // 1 never, 2 always, 3 ask
+    bool KeepTag = false;          // results keep the source's whole tag
+    int Jobs = 0;                  // encoders at once: 0 automatic, 1 to 16
     QString BatchFolder;
     QString TargetFolder;
     QString ApplicationTitle = QStringLiteral("Brimtoller");

@@ -2,6 +2,7 @@
 
 #include "AnchorPanel.h"
 #include "Desktop.h"
+#include "EncoderJobs.h"
 #include "FileListView.h"
 #include "FileNames.h"
 #include "HelpFile.h"
@@ -46,6 +47,8 @@ const char *const ModeKey = "模式";
 const char *const PriorityKey = "优先级  ";
 const char *const SettingsSectionRead = "设置    ";
 const char *const AddFilesKey = "AddFiles";
+const char *const KeepTagKey = "KeepTag";
+const char *const JobsKey = "Jobs";
 
 // The tab control's size that the places of its controls were designed for.
 const QSize DesignSize(892, 415);
@@ -432,6 +435,9 @@ void TfrmMain::LoadSettings()
     select(ComboBox4, settings.ReadInteger(GeneralSection, ModeKey, 0));
     select(ComboBox3, settings.ReadInteger(GeneralSection, PriorityKey, 1));
     m_state.AddFilesMode = static_cast<std::uint8_t>(settings.ReadInteger(SettingsSectionRead, AddFilesKey, 3) & 0xFF);
+    m_state.KeepTag = settings.ReadInteger(SettingsSectionRead, KeepTagKey, 0) == 1;
+    const int jobs = settings.ReadInteger(SettingsSectionRead, JobsKey, 0);
+    m_state.Jobs = jobs >= 0 && jobs <= MaxEncoderJobs ? jobs : 0;
 }
 
 void TfrmMain::SaveSettings()
@@ -450,10 +456,15 @@ void TfrmMain::SaveSettings()
 void TfrmMain::Settings1Click()
 {
     LoadSettings();
-    TfrmSettings dialog(m_desktop, m_environment.settingsFile, m_state.AddFilesMode, m_environment.programFolder,
+    const bool keptTag = m_state.KeepTag;
+    TfrmSettings dialog(m_desktop, m_environment.settingsFile,
+                        SettingsChoices { m_state.AddFilesMode, m_state.KeepTag, m_state.Jobs }, m_environment.programFolder,
                         m_osVersionNumber, this);
     dialog.exec();
     LoadSettings();
+    // The tag a result carries is part of its estimate.
+    if (m_state.KeepTag != keptTag)
+        ComboBox1Change();
 }
 
 void TfrmMain::Help1Click() { OpenHelpFile(this, m_desktop, m_environment.programFolder); }

@@ -2,6 +2,7 @@
 #include "TfrmMain.h"
 
 #include "Desktop.h"
+#include "EncoderJobs.h"
 #include "FileListView.h"
 #include "FormatHms.h"
 #include "ResizeRun.h"
@@ -162,7 +163,7 @@ int TfrmMain::checkedCount() const { return m_state.CheckedCount; }
 
 int TfrmMain::elapsedSeconds() const { return m_state.ElapsedSeconds; }
 
-RunChoices TfrmMain::runChoices() const { return RunChoices {}; }
+RunChoices TfrmMain::runChoices() const { return RunChoices { EncoderJobs(m_state.Jobs), m_state.KeepTag }; }
 
 void TfrmMain::resetFileProgress() { PBar->setValue(0); }
 

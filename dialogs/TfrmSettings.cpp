@@ -8,6 +8,8 @@
 #include "ProgramFont.h"
 #include "SettingsWriteFailure.h"
 
+#include <QCheckBox>
+#include <QComboBox>
 #include <QGroupBox>
 #include <QIcon>
 #include <QKeyEvent>
@@ -15,7 +17,13 @@
 #include <QPushButton>
 #include <QRadioButton>
 
-TfrmSettings::TfrmSettings(Desktop &desktop, std::filesystem::path settingsFile, int addFilesMode,
+namespace {
+
+constexpr int MaxJobs = 16;
+
+} // namespace
+
+TfrmSettings::TfrmSettings(Desktop &desktop, std::filesystem::path settingsFile, SettingsChoices choices,
                            QString programFolder, int osVersionNumber, QWidget *parent)
     : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint)
     , m_desktop(desktop)
@@ -25,7 +33,7 @@ TfrmSettings::TfrmSettings(Desktop &desktop, std::filesystem::path settingsFile,
     setObjectName(QStringLiteral("frmSettings"));
     setWindowTitle(QStringLiteral("设置"));
     ApplyProgramFont(this);
-    setFixedSize(304, 179);
+    setFixedSize(304, 236);
 
     Image1 = new QLabel(this);
     Image1->setObjectName(QStringLiteral("Image1"));
@@ -45,17 +53,34 @@ TfrmSettings::TfrmSettings(Desktop &desktop, std::filesystem::path settingsFile,
     RadioButton5 = makeRadio("RadioButton5", "总是", 48);
     RadioButton6 = makeRadio("RadioButton6", "询问", 72);
     // 0 and 1 both mean "never"; anything unknown falls back to asking.
-    if (addFilesMode == 0 || addFilesMode == 1)
+    if (choices.addFilesMode == 0 || choices.addFilesMode == 1)
         RadioButton4->setChecked(true);
-    else if (addFilesMode == 2)
+    else if (choices.addFilesMode == 2)
         RadioButton5->setChecked(true);
     else
         RadioButton6->setChecked(true);
 
+    chkKeepTag = new QCheckBox(QStringLiteral("保留完整标签（封面、歌词等）(&K)"), this);
+    chkKeepTag->setObjectName(QStringLiteral("chkKeepTag"));
+    chkKeepTag->setGeometry(16, 134, 272, 20);
+    chkKeepTag->setChecked(choices.keepTag);
+
+    lblJobs = new QLabel(QStringLiteral("同时编码的文件数："), this);
+    lblJobs->setObjectName(QStringLiteral("lblJobs"));
+    lblJobs->setGeometry(16, 166, 120, 22);
+    cmbJobs = new QComboBox(this);
+    cmbJobs->setObjectName(QStringLiteral("cmbJobs"));
+    cmbJobs->addItem(QStringLiteral("自动"));
+    for (int jobs = 1; jobs <= MaxJobs; ++jobs)
+        cmbJobs->addItem(QString::number(jobs));
+    cmbJobs->setGeometry(136, 166, 80, 22);
+    cmbJobs->setCurrentIndex(choices.jobs >= 0 && choices.jobs <= MaxJobs ? choices.jobs : 0);
+    lblJobs->setBuddy(cmbJobs);
+
     const auto makeButton = [this](const char *name, const char *caption, int left) {
         auto *button = new QPushButton(QString::fromUtf8(caption), this);
         button->setObjectName(QLatin1String(name));
-        button->setGeometry(left, 140, 75, 25);
+        button->setGeometry(left, 198, 75, 25);
         return button;
     };
     btnOk = makeButton("btnOk", "确定(&O)", 48);
@@ -84,7 +109,11 @@ void TfrmSettings::btnOkClick()
     else if (RadioButton6->isChecked())
         mode = 3;
     IniFile settings(m_settingsFile);
-    if (!settings.WriteInteger("设置", "AddFiles", mode))
+    // The first write that fails ends the writing, as when the main window saves its settings.
+    const bool saved = settings.WriteInteger("设置", "AddFiles", mode)
+        && settings.WriteInteger("设置", "KeepTag", chkKeepTag->isChecked() ? 1 : 0)
+        && settings.WriteInteger("设置", "Jobs", cmbJobs->currentIndex());
+    if (!saved)
         ShowSettingsWriteFailure(m_desktop, this, QString::fromStdString(m_settingsFile.string()));
 }
 

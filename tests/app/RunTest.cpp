@@ -55,6 +55,9 @@ FirstFrame FirstFrameOf(const std::filesystem::path &file)
 class RunTest : public MainWindowTest
 {
 protected:
+    // The described run: one encoder at a time.
+    RunTest() { settings().WriteInteger("设置", "Jobs", 1); }
+
     bool waitForIdle(int milliseconds = 60000)
     {
         return QTest::qWaitFor([this] { return !window->run().isRunning(); }, milliseconds);

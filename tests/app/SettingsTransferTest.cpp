@@ -1,5 +1,6 @@
 #include "MainWindowFixture.h"
 
+#include "EncoderJobs.h"
 #include "TfrmSettings.h"
 
 #include <QRadioButton>
@@ -73,6 +74,48 @@ INSTANTIATE_TEST_SUITE_P(
                     StoredCase { "AddFilesNotANumber", "设置", "AddFiles", "abc", 0, 5, 3 },
                     StoredCase { "NamesWithoutTheirBlanks", "常规", "品质", "4", 4, 5, 3 }),
     [](const testing::TestParamInfo<StoredCase> &info) { return info.param.name; });
+
+struct ChoiceCase
+{
+    const char *name;
+    const char *key;
+    const char *value;
+    int jobsSetting; // what the window keeps
+    bool keepTag;
+};
+
+void PrintTo(const ChoiceCase &c, std::ostream *os) { *os << c.name; }
+
+class StoredRunChoiceTest : public MainWindowTest, public testing::WithParamInterface<ChoiceCase>
+{
+};
+
+TEST_P(StoredRunChoiceTest, ReachesTheRun)
+{
+    const ChoiceCase &c = GetParam();
+    if (c.key != nullptr) {
+        ASSERT_TRUE(settings().WriteString("设置", c.key, c.value));
+    }
+    TfrmMain &w = open();
+    EXPECT_EQ(w.state().Jobs, c.jobsSetting);
+    EXPECT_EQ(w.state().KeepTag, c.keepTag);
+    const RunChoices choices = w.runChoices();
+    EXPECT_EQ(choices.jobs, EncoderJobs(c.jobsSetting));
+    EXPECT_EQ(choices.keepWholeTag, c.keepTag);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Values, StoredRunChoiceTest,
+    testing::Values(ChoiceCase { "NothingStored", nullptr, nullptr, 0, false },
+                    ChoiceCase { "FourJobs", "Jobs", "4", 4, false },
+                    ChoiceCase { "SixteenJobs", "Jobs", "16", 16, false },
+                    ChoiceCase { "JobsAboveRangeAreAutomatic", "Jobs", "17", 0, false },
+                    ChoiceCase { "NegativeJobsAreAutomatic", "Jobs", "-1", 0, false },
+                    ChoiceCase { "JobsNotANumberAreAutomatic", "Jobs", "many", 0, false },
+                    ChoiceCase { "KeepTag", "KeepTag", "1", 0, true },
+                    ChoiceCase { "KeepTagOff", "KeepTag", "0", 0, false },
+                    ChoiceCase { "KeepTagOtherValue", "KeepTag", "2", 0, false }),
+    [](const testing::TestParamInfo<ChoiceCase> &info) { return info.param.name; });
 
 TEST_F(SettingsTransferTest, ListWithoutSelectionIsSavedAsMinusOne)
 {

@@ -5,6 +5,8 @@
 #include "IniFile.h"
 #include "TempDir.h"
 
+#include <QCheckBox>
+#include <QComboBox>
 #include <QGroupBox>
 #include <QLabel>
 #include <QPushButton>
@@ -42,7 +44,11 @@ class SettingsDialogTest : public testing::Test
 protected:
     TfrmSettings &dialog(int addFilesMode, int osVersionNumber = Linux61)
     {
-        m_dialog.emplace(desktop, settingsFile, addFilesMode, ProgramFolder(dir.path()), osVersionNumber);
+        return dialog(SettingsChoices { addFilesMode }, osVersionNumber);
+    }
+    TfrmSettings &dialog(SettingsChoices choices, int osVersionNumber = Linux61)
+    {
+        m_dialog.emplace(desktop, settingsFile, choices, ProgramFolder(dir.path()), osVersionNumber);
         return *m_dialog;
     }
 
@@ -85,7 +91,7 @@ TEST_F(SettingsDialogTest, IsTheSettingsDialogWithOnlyACloseBox)
 {
     TfrmSettings &settings = dialog(3);
     EXPECT_EQ(settings.windowTitle(), QStringLiteral("设置"));
-    EXPECT_EQ(settings.size(), QSize(304, 179));
+    EXPECT_EQ(settings.size(), QSize(304, 236));
     const Qt::WindowFlags flags = settings.windowFlags();
     EXPECT_TRUE(flags & Qt::WindowCloseButtonHint);
     EXPECT_FALSE(flags & Qt::WindowMinimizeButtonHint);
@@ -99,6 +105,30 @@ TEST_F(SettingsDialogTest, IsTheSettingsDialogWithOnlyACloseBox)
     EXPECT_EQ(control<QPushButton>("btnOk")->text(), QStringLiteral("确定(&O)"));
     EXPECT_EQ(control<QPushButton>("btnCancle")->text(), QStringLiteral("取消(&C)"));
     EXPECT_EQ(control<QPushButton>("btnHelpSettings")->text(), QStringLiteral("帮助(&H)"));
+    EXPECT_EQ(control<QCheckBox>("chkKeepTag")->text(), QStringLiteral("保留完整标签（封面、歌词等）(&K)"));
+    EXPECT_EQ(control<QLabel>("lblJobs")->text(), QStringLiteral("同时编码的文件数："));
+    auto *jobs = control<QComboBox>("cmbJobs");
+    ASSERT_EQ(jobs->count(), 17);
+    EXPECT_EQ(jobs->itemText(0), QStringLiteral("自动"));
+    for (int i = 1; i <= 16; ++i)
+        EXPECT_EQ(jobs->itemText(i), QString::number(i));
+}
+
+TEST_F(SettingsDialogTest, EveryControlFitsWithItsWholeText)
+{
+    TfrmSettings &settings = dialog(3);
+    settings.show();
+    const QRect client = settings.rect();
+    for (QWidget *child : settings.findChildren<QWidget *>(Qt::FindDirectChildrenOnly)) {
+        SCOPED_TRACE(child->objectName().toStdString());
+        EXPECT_TRUE(client.contains(child->geometry())) << "inside the dialog";
+        for (QWidget *other : settings.findChildren<QWidget *>(Qt::FindDirectChildrenOnly))
+            EXPECT_TRUE(other == child || !other->geometry().intersects(child->geometry())) << "no overlap";
+    }
+    for (const char *name : { "chkKeepTag", "lblJobs" }) {
+        auto *widget = control<QWidget>(name);
+        EXPECT_GE(widget->width(), widget->sizeHint().width()) << name << ": the caption is not cut";
+    }
 }
 
 struct IconCase
@@ -194,16 +224,70 @@ const ChoiceCase choiceCases[] = {
 INSTANTIATE_TEST_SUITE_P(Modes, SettingsChoice, testing::ValuesIn(choiceCases),
     [](const auto &info) { return std::string(info.param.name); });
 
-TEST_F(SettingsDialogTest, OkChangesOnlyTheAddFilesLineOfAnExistingFile)
+TEST_F(SettingsDialogTest, OkChangesOnlyItsOwnLinesOfAnExistingFile)
 {
-    WriteText(settingsFile, "[常规]\n品质=7\n\n[设置]\n优先级=2\nAddFiles=3\n; note\n");
-    TfrmSettings &settings = dialog(3);
+    WriteText(settingsFile, "[常规]\n品质=7\n\n[设置]\n优先级=2\nAddFiles=3\nJobs=4\n; note\n");
+    TfrmSettings &settings = dialog(SettingsChoices { 3, false, 4 });
     RunModal(settings, [&] {
         click("RadioButton5");
         click("btnOk");
     });
-    EXPECT_EQ(ReadText(settingsFile), "[常规]\n品质=7\n\n[设置]\n优先级=2\nAddFiles=2\n; note\n");
+    EXPECT_EQ(ReadText(settingsFile), "[常规]\n品质=7\n\n[设置]\n优先级=2\nAddFiles=2\nJobs=4\nKeepTag=0\n; note\n");
 }
+
+struct OtherChoiceCase
+{
+    const char *name;
+    SettingsChoices opened;
+    bool keepTagShown;
+    int jobsShown; // item index of cmbJobs
+    std::function<void(TfrmSettings &)> change;
+    int keepTagStored;
+    int jobsStored;
+};
+
+void PrintTo(const OtherChoiceCase &c, std::ostream *os)
+{
+    *os << c.name;
+}
+
+class SettingsOtherChoice : public SettingsDialogTest, public testing::WithParamInterface<OtherChoiceCase>
+{
+};
+
+TEST_P(SettingsOtherChoice, ShowsTheChoicesAndOkStoresThem)
+{
+    const OtherChoiceCase &c = GetParam();
+    TfrmSettings &settings = dialog(c.opened);
+    EXPECT_EQ(control<QCheckBox>("chkKeepTag")->isChecked(), c.keepTagShown);
+    EXPECT_EQ(control<QComboBox>("cmbJobs")->currentIndex(), c.jobsShown);
+    RunModal(settings, [&] {
+        if (c.change)
+            c.change(settings);
+        click("btnOk");
+    });
+    const IniFile file(settingsFile);
+    EXPECT_EQ(file.ReadInteger("设置    ", "KeepTag", -1), c.keepTagStored);
+    EXPECT_EQ(file.ReadInteger("设置    ", "Jobs", -1), c.jobsStored);
+    EXPECT_EQ(file.ReadInteger("设置    ", "AddFiles", -1), 3);
+}
+
+const OtherChoiceCase otherChoiceCases[] = {
+    { "Defaults", {}, false, 0, nullptr, 0, 0 },
+    { "KeptTagAndFourJobs", { 3, true, 4 }, true, 4, nullptr, 1, 4 },
+    { "SixteenJobs", { 3, false, 16 }, false, 16, nullptr, 0, 16 },
+    { "JobsOutOfRangeShowAutomatic", { 3, false, 17 }, false, 0, nullptr, 0, 0 },
+    { "NegativeJobsShowAutomatic", { 3, false, -2 }, false, 0, nullptr, 0, 0 },
+    { "KeepTagTickedByKey", {}, false, 0,
+        [](TfrmSettings &d) { TypeKey(d.findChild<QCheckBox *>("chkKeepTag"), Qt::Key_Space); }, 1, 0 },
+    { "KeepTagCleared", { 3, true, 0 }, true, 0,
+        [](TfrmSettings &d) { d.findChild<QCheckBox *>("chkKeepTag")->click(); }, 0, 0 },
+    { "TwoJobsChosen", {}, false, 0, [](TfrmSettings &d) { d.findChild<QComboBox *>("cmbJobs")->setCurrentIndex(2); },
+        0, 2 },
+};
+
+INSTANTIATE_TEST_SUITE_P(Choices, SettingsOtherChoice, testing::ValuesIn(otherChoiceCases),
+    [](const auto &info) { return std::string(info.param.name); });
 
 // ---- leaving without storing --------------------------------------------------------------------
 
