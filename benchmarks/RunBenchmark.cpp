@@ -1,6 +1,7 @@
-// How much a run costs beyond the encoder itself: the window's run over 20 files of 30 seconds
-// against the same encoder, with the same arguments, run one file after another.
-//   QT_QPA_PLATFORM=offscreen run_benchmark
+// How much a run costs beyond the encoder itself, and what several encoders at once gain: the
+// window's run over 20 files of 30 seconds with one and with two encoders at once, against the same
+// encoder with the same arguments run one file after another, and two at a time by xargs.
+//   run_benchmark --benchmark_enable_random_interleaving=true
 #include "AnalyseFile.h"
 #include "BitratePresets.h"
 #include "BrimResources.h"
@@ -8,6 +9,7 @@
 #include "EncoderLookup.h"
 #include "FakeDesktop.h"
 #include "HeaderSearch.h"
+#include "IniFile.h"
 #include "ResizeRun.h"
 #include "StreamInfo.h"
 #include "TfrmMain.h"
@@ -80,6 +82,23 @@ const BenchFiles &Files()
 
 fs::path Encoder() { return FindEncoder("/nonexistent", std::getenv("PATH")); }
 
+// The encoder's arguments for each song, as the run gives them.
+std::vector<QStringList> EncoderCalls(const BenchFiles &files)
+{
+    const EncoderOptions options { PresetIndex, 0, 0, 1 };
+    std::vector<QStringList> calls;
+    for (const QString &song : files.songs()) {
+        const fs::path source = QFile::encodeName(song).toStdString();
+        fs::path target = source;
+        target.replace_extension(".lite.mp3");
+        QStringList arguments;
+        for (const std::string &argument : EncoderArguments("1", 3, options, source, target))
+            arguments << QString::fromStdString(argument);
+        calls.push_back(arguments);
+    }
+    return calls;
+}
+
 void BM_WindowRun(benchmark::State &state)
 {
     const BenchFiles &files = Files();
@@ -88,6 +107,7 @@ void BM_WindowRun(benchmark::State &state)
     environment.encoder = Encoder();
     environment.settingsFile = files.dir / "program" / "brimtoller.ini";
     environment.osVersionNumber = 61;
+    IniFile(environment.settingsFile).WriteInteger("设置", "Jobs", static_cast<int>(state.range(0)));
     for (auto _ : state) {
         files.removeResults();
         FakeDesktop desktop;
@@ -105,23 +125,16 @@ void BM_WindowRun(benchmark::State &state)
             state.SkipWithError("the run did not resize every file");
     }
 }
-BENCHMARK(BM_WindowRun)->UseManualTime()->Iterations(1)->Repetitions(3)->Unit(benchmark::kSecond);
+BENCHMARK(BM_WindowRun)->ArgName("jobs")->Arg(1)->Arg(2)->UseManualTime()->Iterations(1)->Repetitions(3)->Unit(benchmark::kSecond);
 
 void BM_BareEncoderLoop(benchmark::State &state)
 {
     const BenchFiles &files = Files();
     const fs::path encoder = Encoder();
-    const EncoderOptions options { PresetIndex, 0, 0, 1 };
     for (auto _ : state) {
         files.removeResults();
         const auto start = std::chrono::steady_clock::now();
-        for (const QString &song : files.songs()) {
-            const fs::path source = QFile::encodeName(song).toStdString();
-            fs::path target = source;
-            target.replace_extension(".lite.mp3");
-            QStringList arguments;
-            for (const std::string &argument : EncoderArguments("1", 3, options, source, target))
-                arguments << QString::fromStdString(argument);
+        for (const QStringList &arguments : EncoderCalls(files)) {
             QProcess lame;
             lame.setStandardInputFile(QProcess::nullDevice());
             lame.setStandardOutputFile(QProcess::nullDevice());
@@ -134,6 +147,34 @@ void BM_BareEncoderLoop(benchmark::State &state)
     }
 }
 BENCHMARK(BM_BareEncoderLoop)->UseManualTime()->Iterations(1)->Repetitions(3)->Unit(benchmark::kSecond);
+
+// The same encoder calls, two at a time: xargs -P2 reads them NUL-separated from its input.
+void BM_BareEncodersTwoAtATime(benchmark::State &state)
+{
+    const BenchFiles &files = Files();
+    const std::vector<QStringList> calls = EncoderCalls(files);
+    QByteArray input;
+    for (const QStringList &arguments : calls) {
+        for (const QString &argument : arguments)
+            input += QFile::encodeName(argument) + '\0';
+    }
+    const QStringList xargs { "-0", "-P2", "-n", QString::number(calls.front().size()),
+                              QFile::decodeName(Encoder().c_str()) };
+    for (auto _ : state) {
+        files.removeResults();
+        const auto start = std::chrono::steady_clock::now();
+        QProcess runner;
+        runner.setStandardOutputFile(QProcess::nullDevice());
+        runner.setStandardErrorFile(QProcess::nullDevice());
+        runner.start(QStringLiteral("xargs"), xargs);
+        runner.write(input);
+        runner.closeWriteChannel();
+        if (!runner.waitForFinished(-1) || runner.exitCode() != 0)
+            state.SkipWithError("the encoders failed");
+        state.SetIterationTime(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+    }
+}
+BENCHMARK(BM_BareEncodersTwoAtATime)->UseManualTime()->Iterations(1)->Repetitions(3)->Unit(benchmark::kSecond);
 
 } // namespace
 

@@ -220,6 +220,20 @@ TEST_F(RunTest, ClosingDuringARun)
     EXPECT_EQ(desktop.beeps, 0);
 }
 
+TEST_F(RunTest, ClosingEndsEveryEncoder)
+{
+    settings().WriteInteger("设置", "Jobs", 2);
+    TfrmMain &w = open();
+    add({ song("one.mp3", "long.mp3"), song("two.mp3", "long.mp3"), song("three.mp3") });
+    w.Button1Click();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return LiveChildren() == 2; }, 30000));
+    desktop.answers = { QMessageBox::Yes };
+    w.close();
+    EXPECT_FALSE(w.isVisible());
+    window.reset();
+    EXPECT_EQ(LiveChildren(), 0) << "no encoder outlives the program";
+}
+
 TEST_F(RunTest, MissingSourceIsReportedAndNothingIsResized)
 {
     TfrmMain &w = open();

@@ -263,4 +263,27 @@ TEST_F(ResizeRunTest, NoFileStartsWhileStartsAreHeld)
     EXPECT_FALSE(view.rows[1].checked);
 }
 
+TEST_F(ResizeRunTest, AThousandTinyFilesWithSixteenEncodersOnFewProcessors)
+{
+    const QString first = song("tiny.mp3", 1);
+    QStringList sources;
+    for (int i = 0; i < 1000; ++i) {
+        const fs::path copy = dir / ("tiny" + std::to_string(i) + ".mp3");
+        fs::copy_file(fs::path(first.toStdString()), copy);
+        sources << Text(copy);
+    }
+    view.addRows(sources);
+    view.choices.jobs = 16;
+    ResizeRun &r = makeRun();
+    watchEncoders();
+    ASSERT_TRUE(r.start());
+    ASSERT_TRUE(runToEnd(600000));
+    EXPECT_TRUE(view.notices.isEmpty()) << view.notices.join('\n').toStdString();
+    EXPECT_EQ(r.state().FilesDone, 1000);
+    EXPECT_LE(most, 16);
+    EXPECT_EQ(LiveChildren(), 0);
+    for (const auto &row : view.rows)
+        ASSERT_FALSE(row.checked);
+}
+
 } // namespace
