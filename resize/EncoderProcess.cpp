@@ -6,6 +6,7 @@
 
 #include <csignal>
 
+#include <fcntl.h>
 #include <sys/prctl.h>
 #include <sys/resource.h>
 #include <unistd.h>
@@ -46,8 +47,8 @@ EncoderProcess::~EncoderProcess()
     }
 }
 
-bool EncoderProcess::start(
-    const std::filesystem::path &program, const std::vector<std::string> &arguments, int niceValue)
+bool EncoderProcess::start(const std::filesystem::path &program, const std::vector<std::string> &arguments,
+    int niceValue, const std::optional<StandardInput> &input)
 {
     if (m_active || m_process->state() != QProcess::NotRunning)
         return false;
@@ -59,7 +60,9 @@ bool EncoderProcess::start(
 
     // Runs in the child between fork and exec, so only async-signal-safe calls.
     const pid_t parent = ::getpid();
-    m_process->setChildProcessModifier([parent, niceValue] {
+    const std::string inputFile = input ? input->file.string() : std::string();
+    const off_t inputOffset = input ? static_cast<off_t>(input->offset) : 0;
+    m_process->setChildProcessModifier([parent, niceValue, inputFile, inputOffset] {
         // The kernel kills the encoder when the thread that started it ends, so no encoder goes on
         // writing after the program has gone, whether it quit, crashed or was killed.
         ::prctl(PR_SET_PDEATHSIG, SIGKILL);
@@ -68,6 +71,13 @@ bool EncoderProcess::start(
         // Lowering the nice value needs a privilege most users lack; the encoder then simply runs
         // at the program's own priority, which is no reason to refuse the file.
         ::setpriority(PRIO_PROCESS, 0, niceValue);
+        // The standard input QProcess has set up (/dev/null) gives way to the file.
+        if (!inputFile.empty()) {
+            const int fd = ::open(inputFile.c_str(), O_RDONLY | O_NOCTTY);
+            if (fd < 0 || ::lseek(fd, inputOffset, SEEK_SET) != inputOffset || ::dup2(fd, STDIN_FILENO) < 0)
+                ::_exit(127);
+            ::close(fd);
+        }
     });
     m_process->setProgram(QFile::decodeName(QByteArray::fromStdString(program.string())));
     m_process->setArguments(list);

@@ -5,19 +5,28 @@
 #include <QTimer>
 
 #include <chrono>
+#include <cstdint>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
 class QProcess;
 
+/// Where a child reads its standard input from: a file, from a byte offset on.
+struct StandardInput
+{
+    std::filesystem::path file;
+    std::int64_t offset = 0;
+};
+
 /// Runs one encoder process at a time, driven by the event loop.
 ///
-/// The child reads nothing (standard input is /dev/null), its output is discarded, it runs at the
-/// nice value given to `start`, and it is killed when this program ends, however it ends. Every
-/// signal is emitted from the event loop, never from inside `start` or `terminate`. For each
-/// accepted `start` exactly one of `startFailed`, `finished` or `stopped` follows; `started` comes
-/// before `finished`, and before `stopped` when the program had got as far as running.
+/// The child reads nothing unless told to (standard input is /dev/null), its output is discarded, it runs at
+/// the nice value given to `start`, and it is killed when this program ends, however it ends. Every signal is
+/// emitted from the event loop, never from inside `start` or `terminate`. For each accepted `start` exactly
+/// one of `startFailed`, `finished` or `stopped` follows; `started` comes before `finished`, and before
+/// `stopped` when the program had got as far as running.
 ///
 /// Create and use it on the thread that lives as long as the program (the GUI thread): the child
 /// is tied to the life of the thread that started it.
@@ -32,9 +41,11 @@ public:
 
     /// Starts `program` with `arguments` (handed over as they are, no shell) at `niceValue`.
     /// A nice value below the current one is left at the current one where the system refuses it.
+    /// With `input`, the child's standard input is that file from its offset on; a file that cannot
+    /// be opened there makes the child exit with code 127 before the program runs.
     /// False, with nothing done, while the previous process has not ended.
-    bool start(
-        const std::filesystem::path &program, const std::vector<std::string> &arguments, int niceValue);
+    bool start(const std::filesystem::path &program, const std::vector<std::string> &arguments, int niceValue,
+        const std::optional<StandardInput> &input = std::nullopt);
 
     /// Kills the running process without waiting for it. True when a process was running: `stopped`
     /// follows once it is gone, or `stopTimedOut` when it is still there after the stop time-out.

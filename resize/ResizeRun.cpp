@@ -6,6 +6,7 @@
 #include "EncoderArguments.h"
 #include "EncoderProcess.h"
 #include "FileNames.h"
+#include "ResultFile.h"
 #include "RunProgress.h"
 #include "TagTransfer.h"
 
@@ -44,6 +45,8 @@ struct ResizeRun::Job
     int row = 0;
     QString source;
     QString target;
+    // Declared before the process, so that the encoder is gone before its temporary goes.
+    std::unique_ptr<ResultFile> output;
     std::unique_ptr<EncoderProcess> process;
     float ratio = 0.0f; // this file's estimate against its source size
     float estimate = 0.0f; // the estimated size of its result
@@ -280,8 +283,7 @@ bool ResizeRun::beginFile(int row, const QString &sourceText)
     const std::string answer = AnalyseFile(source, PresetBitrate(options.PresetIndex), 0, context);
     const bool decodable = answer == AnalysisTexts::KeepRate || answer == AnalysisTexts::Resample;
     const int layer = decodable ? FirstFrameInfo(source).value_or(StreamInfo {}).LayerCode : 0;
-    const auto arguments = EncoderArguments(answer, layer, options, source, LocalPath(job->target));
-    if (arguments.empty()) {
+    if (EncoderArguments(answer, layer, options, source, LocalPath(job->target)).empty()) {
         // Without a usable frame header the encoder could make nothing of the file.
         warnAboutFile(QStringLiteral("文件“") + sourceText
             + QStringLiteral("”中找不到可用的 mp3 头部，无法调整大小：（"));
@@ -311,6 +313,15 @@ bool ResizeRun::beginFile(int row, const QString &sourceText)
         m_ending = Ending::Drain;
         return false;
     }
+
+    // The encoder writes into a temporary that takes the result's name only once it is complete.
+    job->output = std::make_unique<ResultFile>(LocalPath(job->target));
+    if (!job->output->created()) {
+        warnAboutFile(QStringLiteral("文件“") + sourceText + QStringLiteral("”的结果无法写入“") + job->target
+            + QStringLiteral("”：（"));
+        return false;
+    }
+    const auto arguments = EncoderArguments(answer, layer, options, source, job->output->temporary());
 
     job->process = std::make_unique<EncoderProcess>();
     Job *const raw = job.get();
@@ -347,17 +358,24 @@ bool ResizeRun::beginFile(int row, const QString &sourceText)
 void ResizeRun::finishJob(Job &job)
 {
     if (!job.ok) {
-        // A failed or crashed encoder leaves a broken result: it goes, and the row stays checked.
-        std::error_code ignored;
-        std::filesystem::remove(LocalPath(job.target), ignored);
+        // A failed or crashed encoder leaves a broken temporary: it goes, whatever lies under the
+        // result name stays as it was, and the row stays checked.
+        job.output->discard();
         warnAboutFile(
             QStringLiteral("文件“") + job.source + QStringLiteral("”调整大小失败，编码器没有正常结束：（"));
         return;
     }
-    ++m_state.FilesDone;
     TagTexts texts;
     const TagKind kind = ReadTags(LocalPath(job.source), texts);
-    if (!WriteTags(LocalPath(job.target), kind, texts)) {
+    const bool tagged = WriteTags(job.output->temporary(), kind, texts);
+    if (!job.output->commit()) {
+        job.output->discard();
+        warnAboutFile(QStringLiteral("文件“") + job.source + QStringLiteral("”的结果无法写入“") + job.target
+            + QStringLiteral("”：（"));
+        return;
+    }
+    ++m_state.FilesDone;
+    if (!tagged) {
         m_view.notify({ QStringLiteral("无法保存 mp3 标签：（  \n选中写入许可：）"), QStringLiteral("错误 "),
             RunNotice::Icon::Error });
     }
@@ -373,7 +391,7 @@ void ResizeRun::measure(Job &job)
 {
     if (!job.running)
         return;
-    const std::int64_t current = std::max<std::int64_t>(SizeOnDisk(LocalPath(job.target)), 1);
+    const std::int64_t current = std::max<std::int64_t>(SizeOnDisk(job.output->temporary()), 1);
     if (job.previousSize > current)
         job.previousSize = 0;
     if (job.previousSize != current)

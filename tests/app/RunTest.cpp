@@ -63,6 +63,16 @@ protected:
         return QTest::qWaitFor([this] { return !window->run().isRunning(); }, milliseconds);
     }
     std::filesystem::path target(const char *name) { return music / name; }
+    /// The hidden temporaries that results are written into, left in the music folder.
+    std::vector<std::filesystem::path> temporaries() const
+    {
+        std::vector<std::filesystem::path> found;
+        for (const auto &entry : std::filesystem::directory_iterator(music)) {
+            if (entry.path().extension() == ".part")
+                found.push_back(entry.path());
+        }
+        return found;
+    }
     std::vector<QString> messageTexts() const
     {
         std::vector<QString> texts;
@@ -154,7 +164,7 @@ TEST_F(RunTest, ResizesEveryCheckedFileAndCarriesItsTags)
     EXPECT_TRUE(third["v1"].isNull());
 }
 
-TEST_F(RunTest, StoppingLeavesThePartialResultAndTheRowChecked)
+TEST_F(RunTest, StoppingLeavesNoPartialResultAndTheRowChecked)
 {
     const QString first = song("first.mp3");
     const QString slow = song("slow.mp3", "long.mp3");
@@ -162,7 +172,6 @@ TEST_F(RunTest, StoppingLeavesThePartialResultAndTheRowChecked)
     add({ first, slow });
     w.ComboBox1->setCurrentIndex(10);
     w.Button1Click();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return std::filesystem::exists(target("slow.lite.mp3")); }, 30000));
     ASSERT_TRUE(QTest::qWaitFor([&] { return w.PBar->value() > 0; }, 30000));
     EXPECT_EQ(w.state().ApplicationTitle.right(25), QStringLiteral("% - slow.mp3 - Brimtoller"));
     EXPECT_EQ(panel(4), "文件：slow.mp3");
@@ -183,7 +192,8 @@ TEST_F(RunTest, StoppingLeavesThePartialResultAndTheRowChecked)
     ASSERT_TRUE(waitForIdle());
 
     EXPECT_EQ(LiveChildren(), 0);
-    EXPECT_TRUE(std::filesystem::exists(target("slow.lite.mp3"))) << "the partial result stays";
+    EXPECT_FALSE(std::filesystem::exists(target("slow.lite.mp3"))) << "no cut-off result";
+    EXPECT_TRUE(temporaries().empty());
     EXPECT_FALSE(w.ListView1->isChecked(0));
     EXPECT_TRUE(w.ListView1->isChecked(1));
     EXPECT_EQ(desktop.beeps, 0);
@@ -197,8 +207,7 @@ TEST_F(RunTest, ClosingDuringARun)
     add({ song("slow.mp3", "long.mp3") });
     w.ComboBox1->setCurrentIndex(10);
     w.Button1Click();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return std::filesystem::exists(target("slow.lite.mp3")); }, 30000));
-    EXPECT_EQ(LiveChildren(), 1);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return LiveChildren() == 1 && temporaries().size() == 1; }, 30000));
 
     desktop.answers = { QMessageBox::No };
     w.close();
@@ -216,6 +225,8 @@ TEST_F(RunTest, ClosingDuringARun)
     EXPECT_FALSE(w.isVisible());
     window.reset(); // the program ends
     EXPECT_EQ(LiveChildren(), 0) << "no encoder outlives the program";
+    EXPECT_TRUE(temporaries().empty());
+    EXPECT_FALSE(std::filesystem::exists(target("slow.lite.mp3")));
     EXPECT_EQ(settings().ReadInteger("常规   ", "比特率", -1), 3);
     EXPECT_EQ(desktop.beeps, 0);
 }
@@ -290,6 +301,7 @@ TEST_F(RunTest, FailingEncoderRemovesItsOutputAndKeepsTheRow)
         EXPECT_EQ(desktop.messages[0].icon, QMessageBox::Warning);
         EXPECT_EQ(desktop.messages[1].text, "未作调整：（");
         EXPECT_FALSE(std::filesystem::exists(target("tagged.lite.mp3")));
+        EXPECT_TRUE(temporaries().empty());
         EXPECT_TRUE(w.ListView1->isChecked(0));
     }
     qunsetenv("FAKE_ENCODER_MODE");

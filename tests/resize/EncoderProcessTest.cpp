@@ -244,6 +244,33 @@ TEST(EncoderChannelsTest, StandardChannelsAreTheNullDevice)
     EXPECT_TRUE(spies.stopped.wait(WaitMs));
 }
 
+TEST(EncoderChannelsTest, StandardInputCanBeAFileFromAnOffset)
+{
+    TempDir dir;
+    WriteBytes(dir / "in.bin", TextBytes("junk|audio bytes"));
+    const fs::path out = dir / "out.bin";
+    for (const auto &[offset, expected] : { std::pair { 5, "audio bytes" }, std::pair { 0, "junk|audio bytes" } }) {
+        SCOPED_TRACE(offset);
+        EncoderProcess process;
+        Spies spies(process);
+        ASSERT_TRUE(process.start(Shell, { "-c", "cat > '" + out.string() + "'" }, 0,
+            StandardInput { dir / "in.bin", offset }));
+        ASSERT_TRUE(spies.finished.wait(WaitMs));
+        EXPECT_TRUE(spies.finished.front().front().toBool());
+        EXPECT_EQ(ReadBytes(out), TextBytes(expected));
+    }
+}
+
+TEST(EncoderChannelsTest, MissingInputFileEndsTheChildAsAFailure)
+{
+    TempDir dir;
+    EncoderProcess process;
+    Spies spies(process);
+    ASSERT_TRUE(process.start(Shell, { "-c", "exit 0" }, 0, StandardInput { dir / "gone.bin", 0 }));
+    ASSERT_TRUE(spies.finished.wait(WaitMs));
+    EXPECT_FALSE(spies.finished.front().front().toBool());
+}
+
 // ---- Stopping ----
 
 TEST(EncoderTerminateTest, KillsTheRunningChildAndReportsStopped)
