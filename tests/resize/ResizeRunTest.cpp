@@ -17,6 +17,8 @@
 #include <cstdlib>
 #include <map>
 
+#include <csignal>
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -284,6 +286,34 @@ TEST_F(ResizeRunTest, AThousandTinyFilesWithSixteenEncodersOnFewProcessors)
     EXPECT_EQ(LiveChildren(), 0);
     for (const auto &row : view.rows)
         ASSERT_FALSE(row.checked);
+}
+
+TEST_F(ResizeRunTest, AKilledProgramLeavesOnlyAHiddenTemporary)
+{
+    const QString source = longSong("song.mp3");
+    const Bytes before = ReadBytes(source.toStdString());
+    QProcess host;
+    host.start(QStringLiteral(BRIM_RUN_HOST), { Text(encoder), source });
+    ASSERT_TRUE(host.waitForReadyRead(30000));
+    const QByteArray line = host.readLine().trimmed();
+    ASSERT_TRUE(line.startsWith("encoder ")) << line.toStdString();
+    const qint64 encoderPid = line.mid(8).toLongLong();
+    ::kill(static_cast<pid_t>(host.processId()), SIGKILL);
+    ASSERT_TRUE(host.waitForFinished(10000));
+
+    // The encoder dies with the program; what it wrote stays under a hidden name only.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !fs::exists("/proc/" + std::to_string(encoderPid)); }, 10000));
+    EXPECT_FALSE(fs::exists(result(source)));
+    int temporaries = 0;
+    for (const auto &entry : fs::directory_iterator(dir.path())) {
+        const std::string name = entry.path().filename().string();
+        if (name != "song.mp3") {
+            EXPECT_TRUE(name.starts_with(".song.lite.mp3.") && name.ends_with(".part")) << name;
+            ++temporaries;
+        }
+    }
+    EXPECT_EQ(temporaries, 1);
+    EXPECT_EQ(ReadBytes(source.toStdString()), before);
 }
 
 } // namespace
