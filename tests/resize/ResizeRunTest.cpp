@@ -1,6 +1,7 @@
 // The run driven through a fake view, with the real encoder: one file after another and several
 // at once, stops, failures and message boxes left open while encoders end.
 #include "ResizeRun.h"
+#include "AnalyseFile.h"
 #include "EncoderLookup.h"
 #include "FakeRunView.h"
 #include "LiveChildren.h"
@@ -14,6 +15,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <map>
 
@@ -314,6 +316,64 @@ TEST_F(ResizeRunTest, AKilledProgramLeavesOnlyAHiddenTemporary)
     }
     EXPECT_EQ(temporaries, 1);
     EXPECT_EQ(ReadBytes(source.toStdString()), before);
+}
+
+/// The estimate the run makes of a file's result, at the view's preset.
+double Estimate(const FakeRunView &view, const QString &source)
+{
+    EstimateTotals totals;
+    EstimateContext context { totals, view.options.PresetIndex, false };
+    AnalyseFile(source.toStdString(), 0, 0, context);
+    return totals.LastEstimate;
+}
+
+TEST_F(ResizeRunTest, FreeSpaceMustHoldTheFilesStillBeingEncoded)
+{
+    const QStringList sources { longSong("long.mp3"), song("b.mp3", 2), song("c.mp3", 1) };
+    const double both = Estimate(view, sources[0]) + Estimate(view, sources[1]);
+    for (const bool enough : { true, false }) {
+        SCOPED_TRACE(enough);
+        view = FakeRunView {};
+        view.running = [this] { return run && run->isRunning(); };
+        view.addRows(sources);
+        view.choices.jobs = 2;
+        for (const QString &source : sources)
+            fs::remove(result(source));
+        ResizeRun &r = makeRun();
+        const auto free = static_cast<std::uint64_t>(std::ceil(both)) - (enough ? 0 : 1);
+        r.setDiskFree([&](const fs::path &) { return std::optional<std::uint64_t>(free); });
+        ASSERT_TRUE(r.start());
+        ASSERT_TRUE(runToEnd());
+        if (enough) {
+            EXPECT_TRUE(view.notices.isEmpty());
+            EXPECT_EQ(view.filesDone.size(), 3u);
+            continue;
+        }
+        // The second file does not start; the first, already running, is finished; the run then
+        // ends as a stopped one.
+        ASSERT_EQ(view.notices.size(), 1);
+        EXPECT_TRUE(view.notices[0].startsWith(QStringLiteral("文件 “b.mp3” 无法被处理")))
+            << view.notices[0].toStdString();
+        EXPECT_EQ(view.filesDone, (std::vector<int> { 1 }));
+        EXPECT_FALSE(view.rows[0].checked);
+        EXPECT_TRUE(view.rows[1].checked);
+        EXPECT_TRUE(view.rows[2].checked);
+        EXPECT_FALSE(fs::exists(result(sources[1])));
+        EXPECT_EQ(view.announced, 0);
+        EXPECT_EQ(view.cleared, 1);
+        EXPECT_EQ(view.terminated, 1);
+    }
+}
+
+TEST_F(ResizeRunTest, UnknownFreeSpaceDoesNotStopTheRun)
+{
+    view.addRows({ song("a.mp3", 1) });
+    ResizeRun &r = makeRun();
+    r.setDiskFree([](const fs::path &) { return std::optional<std::uint64_t>(); });
+    ASSERT_TRUE(r.start());
+    ASSERT_TRUE(runToEnd());
+    EXPECT_TRUE(view.notices.isEmpty());
+    EXPECT_EQ(view.filesDone, (std::vector<int> { 1 }));
 }
 
 } // namespace
