@@ -1,18 +1,42 @@
 #include "FileListView.h"
 
+#include <QDropEvent>
 #include <QHeaderView>
+#include <QItemSelectionModel>
+#include <QMimeData>
+#include <QUrl>
+
+#include <algorithm>
+
+namespace {
+
+QStringList LocalPaths(const QMimeData *data)
+{
+    QStringList paths;
+    if (data == nullptr || !data->hasUrls())
+        return paths;
+    for (const QUrl &url : data->urls()) {
+        if (url.isLocalFile() && !url.toLocalFile().isEmpty())
+            paths << url.toLocalFile();
+    }
+    return paths;
+}
+
+} // namespace
 
 FileListView::FileListView(QWidget *parent)
-    : QTreeWidget(parent)
+    : QTreeView(parent)
+    , m_model(new FileListModel(this))
 {
-    setColumnCount(4);
-    setHeaderLabels({ QStringLiteral("源文件"), QStringLiteral("目标"), QStringLiteral("源文件大小"),
-                      QStringLiteral("预计大小") });
+    setModel(m_model);
     const int widths[] = { 280, 280, 80, 80 };
-    for (int column = 0; column < 4; ++column)
+    for (int column = 0; column < FileListModel::ColumnCount; ++column)
         setColumnWidth(column, widths[column]);
     header()->setStretchLastSection(false);
+    header()->setSectionsMovable(false);
     setRootIsDecorated(false);
+    setItemsExpandable(false);
+    // Every row is one line high: the view then lays out any number of rows without asking each.
     setUniformRowHeights(true);
     setSelectionMode(QAbstractItemView::ExtendedSelection);
     setSelectionBehavior(QAbstractItemView::SelectRows);
@@ -20,28 +44,85 @@ FileListView::FileListView(QWidget *parent)
     setAllColumnsShowFocus(true);
     setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
     // Grid lines between rows and columns.
-    setStyleSheet(QStringLiteral("QTreeView::item { border-right: 1px solid #d8d8d8; border-bottom: 1px solid #d8d8d8; }"));
+    setStyleSheet(QStringLiteral(
+        "QTreeView::item { border-right: 1px solid #d8d8d8; border-bottom: 1px solid #d8d8d8; }"));
     setContextMenuPolicy(Qt::CustomContextMenu);
+    // Files come from file managers; nothing is dragged out of or within the list.
+    setAcceptDrops(true);
+    setDragDropMode(QAbstractItemView::DropOnly);
+    setDropIndicatorShown(false);
+    viewport()->setAcceptDrops(true);
 }
 
-QTreeWidgetItem *FileListView::appendRow(const QString &source, const QString &target, const QString &size,
-                                         const QString &estimate)
+void FileListView::setRowSelected(int row, bool selected)
 {
-    auto *item = new QTreeWidgetItem(this, { source, target, size, estimate });
-    item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsUserCheckable);
-    item->setCheckState(SourceColumn, Qt::Checked);
-    return item;
+    selectionModel()->select(m_model->index(row, 0),
+        (selected ? QItemSelectionModel::Select : QItemSelectionModel::Deselect) | QItemSelectionModel::Rows);
 }
 
-bool FileListView::isChecked(int index) const { return row(index)->checkState(SourceColumn) == Qt::Checked; }
-
-void FileListView::setChecked(int index, bool checked)
+std::vector<int> FileListView::selectedRowNumbers() const
 {
-    row(index)->setCheckState(SourceColumn, checked ? Qt::Checked : Qt::Unchecked);
+    // Read from the selection's ranges: asking the selection model row by row costs the number of
+    // ranges for every row, which grows with the square of a scattered selection.
+    std::vector<bool> selected(static_cast<std::size_t>(rowCount()), false);
+    for (const QItemSelectionRange &range : selectionModel()->selection()) {
+        if (!range.isValid() || range.parent().isValid())
+            continue;
+        for (int row = std::max(range.top(), 0); row <= range.bottom() && row < rowCount(); ++row)
+            selected[static_cast<std::size_t>(row)] = true;
+    }
+    std::vector<int> rows;
+    for (std::size_t row = 0; row < selected.size(); ++row) {
+        if (selected[row])
+            rows.push_back(static_cast<int>(row));
+    }
+    return rows;
 }
 
 void FileListView::mouseReleaseEvent(QMouseEvent *event)
 {
-    QTreeWidget::mouseReleaseEvent(event); // toggles a check box first, so the counts see it
+    QTreeView::mouseReleaseEvent(event); // toggles a check box first, so the counts see it
     emit mouseClicked();
+}
+
+bool FileListView::acceptsDrop(const QDropEvent *event) const
+{
+    return isEnabled() && !LocalPaths(event->mimeData()).isEmpty();
+}
+
+void FileListView::dragEnterEvent(QDragEnterEvent *event)
+{
+    if (!acceptsDrop(event)) {
+        event->ignore();
+        return;
+    }
+    event->setDropAction(Qt::CopyAction);
+    event->accept();
+}
+
+void FileListView::dragMoveEvent(QDragMoveEvent *event)
+{
+    if (!acceptsDrop(event)) {
+        event->ignore();
+        return;
+    }
+    event->setDropAction(Qt::CopyAction);
+    event->accept();
+}
+
+void FileListView::dragLeaveEvent(QDragLeaveEvent *event)
+{
+    event->accept();
+}
+
+void FileListView::dropEvent(QDropEvent *event)
+{
+    if (!acceptsDrop(event)) {
+        event->ignore();
+        return;
+    }
+    const QStringList paths = LocalPaths(event->mimeData());
+    event->setDropAction(Qt::CopyAction);
+    event->accept();
+    emit pathsDropped(paths);
 }

@@ -1,28 +1,53 @@
 #pragma once
 
-#include <QTreeWidget>
+#include "FileListModel.h"
+
+#include <QStringList>
+#include <QTreeView>
+
+#include <vector>
 
 /// The file list: a checkable row per MP3 file, with the four columns source, target, source size
-/// and estimated size. Tells the window about every mouse click in it, on a row or not.
-class FileListView : public QTreeWidget
+/// and estimated size, over a FileListModel. Tells the window about every mouse click in it, on a row
+/// or not, and about local files and folders dropped on it while it is enabled (it is not during a
+/// run).
+class FileListView : public QTreeView
 {
     Q_OBJECT
 public:
-    enum Column { SourceColumn = 0, TargetColumn = 1, SizeColumn = 2, EstimateColumn = 3 };
+    enum Column {
+        SourceColumn = FileListModel::SourceColumn,
+        TargetColumn = FileListModel::TargetColumn,
+        SizeColumn = FileListModel::SizeColumn,
+        EstimateColumn = FileListModel::EstimateColumn
+    };
 
     explicit FileListView(QWidget *parent = nullptr);
 
-    /// Appends a checked row.
-    QTreeWidgetItem *appendRow(const QString &source, const QString &target, const QString &size,
-                               const QString &estimate);
-    int rowCount() const { return topLevelItemCount(); }
-    QTreeWidgetItem *row(int index) const { return topLevelItem(index); }
-    bool isChecked(int index) const;
-    void setChecked(int index, bool checked);
+    FileListModel *rows() const { return m_model; }
+    int rowCount() const { return m_model->rowCount(); }
+    QString text(int row, int column) const { return m_model->text(row, column); }
+    bool isChecked(int row) const { return m_model->isChecked(row); }
+    void setChecked(int row, bool checked) { m_model->setChecked(row, checked); }
+    /// Selects or deselects a whole row, leaving the others as they are.
+    void setRowSelected(int row, bool selected);
+    /// The numbers of the selected rows, lowest first.
+    std::vector<int> selectedRowNumbers() const;
 
 signals:
     void mouseClicked();
+    /// Local files and folders dropped on the list, in the order the drop gave them.
+    void pathsDropped(const QStringList &paths);
 
 protected:
     void mouseReleaseEvent(QMouseEvent *event) override;
+    void dragEnterEvent(QDragEnterEvent *event) override;
+    void dragMoveEvent(QDragMoveEvent *event) override;
+    void dragLeaveEvent(QDragLeaveEvent *event) override;
+    void dropEvent(QDropEvent *event) override;
+
+private:
+    bool acceptsDrop(const QDropEvent *event) const;
+
+    FileListModel *m_model;
 };

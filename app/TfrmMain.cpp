@@ -105,6 +105,7 @@ void TfrmMain::buildControls()
     ListView1 = Named(new FileListView, "ListView1");
     TabControl1->place(ListView1, { 16, 15, 733, 347 }, Qt::LeftEdge | Qt::TopEdge | Qt::RightEdge | Qt::BottomEdge);
     connect(ListView1, &FileListView::mouseClicked, this, &TfrmMain::ListView1Click);
+    connect(ListView1, &FileListView::pathsDropped, this, &TfrmMain::ListView1DragDrop);
     connect(ListView1, &QWidget::customContextMenuRequested, this,
             [this](const QPoint &at) { PopupMenu1->exec(ListView1->viewport()->mapToGlobal(at)); });
 

@@ -3,6 +3,7 @@
 #include "AppEnvironment.h"
 #include "AppState.h"
 #include "EstimateContext.h"
+#include "FileRow.h"
 #include "RunView.h"
 
 #include <QIcon>
@@ -14,6 +15,7 @@
 #include <memory>
 #include <vector>
 
+class AddProgress;
 class AnchorPanel;
 class Desktop;
 class FileListView;
@@ -55,6 +57,14 @@ public:
     // Adding files and the rows.
     void Button2Click();
     void AddSelectedFiles(const QStringList &paths);
+    /// Adds files and folders as a drop on the list does: a file as it is, with its result beside
+    /// it; a folder with every MP3 file inside it and its subfolders. Then the counts, the list
+    /// commands and the settings follow as after the add-files dialog; the dialog's folder stays.
+    void AddDroppedPaths(const QStringList &paths);
+    /// Files and folders dropped on the list; ignored during a run.
+    void ListView1DragDrop(const QStringList &paths);
+    /// How long adding may take before a progress dialog with a cancel button shows.
+    void setProgressDelay(int milliseconds) { m_progressDelay = milliseconds; }
     void ComboBox1Change();
     int CountChecked();
     void Removefile1Click();
@@ -120,7 +130,10 @@ private:
     void buildToolBar();
     void buildStatusBar();
     void setListCommandsEnabled(bool enabled);
-    void addRow(const QString &fullPath);
+    void addRows(const QStringList &fullPaths, AddProgress &progress, std::vector<FileRow> &pending);
+    FileRow makeRow(const QString &fullPath, EstimateContext &context);
+    void flushRows(std::vector<FileRow> &pending);
+    void afterAdding();
     bool runInProgress() const;
     void showCountTexts(const QString &totalPrefix);
 
@@ -131,6 +144,8 @@ private:
     int m_osVersionNumber = 0;
     int m_confirmedPriorityIndex = 1;
     int m_toolBarBuilds = 0;
+    bool m_adding = false; // files are being added; a second add waits for none
+    int m_progressDelay = 1000; // milliseconds
     QString m_dialogFolder;     // where the add-files dialog opens
     QStringList m_dialogFiles;  // what it returned last in this run of the program
     std::vector<QIcon> m_toolBarIcons; // built once, at the first PrepareToolBar

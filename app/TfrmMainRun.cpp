@@ -141,7 +141,7 @@ int TfrmMain::rowCount() const { return ListView1->rowCount(); }
 
 bool TfrmMain::isRowChecked(int row) const { return ListView1->isChecked(row); }
 
-QString TfrmMain::rowSource(int row) const { return ListView1->row(row)->text(FileListView::SourceColumn); }
+QString TfrmMain::rowSource(int row) const { return ListView1->text(row, FileListView::SourceColumn); }
 
 void TfrmMain::uncheckRow(int row) { ListView1->setChecked(row, false); }
 

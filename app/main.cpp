@@ -1,9 +1,12 @@
 #include "AppEnvironment.h"
 #include "BrimResources.h"
 #include "QtDesktop.h"
+#include "StartUp.h"
 #include "TfrmMain.h"
 
 #include <QApplication>
+#include <QDir>
+#include <QTranslator>
 
 #include <cstdio>
 #include <cstdlib>
@@ -23,16 +26,25 @@ bool HasDisplay()
 
 } // namespace
 
+// brimtoller [FILE or FOLDER]...: the files and folders are added to the list at start-up, as a drop
+// on the list would add them, so that a file manager's "Open with" works.
 int main(int argc, char **argv)
 {
     if (!HasDisplay()) {
-        std::fputs("brimtoller: there is no display to show the window on (neither DISPLAY nor WAYLAND_DISPLAY "
-                   "is set).\nStart it from a desktop session, or under Xvfb: xvfb-run brimtoller\n",
-                   stderr);
+        std::fputs(
+            "brimtoller: there is no display to show the window on (neither DISPLAY nor WAYLAND_DISPLAY "
+            "is set).\nStart it from a desktop session, or under Xvfb: xvfb-run brimtoller\n",
+            stderr);
         return 1;
     }
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Brimtoller"));
+    QTranslator qtTranslation;
+    if (!PrepareStandardDialogs(qtTranslation))
+        std::fputs(
+            "brimtoller: Qt's Chinese translation (qtbase_zh_CN) is missing, so the file dialog speaks "
+            "English; on Debian it comes with qt6-translations-l10n\n",
+            stderr);
     InitBrimResources();
     app.setWindowIcon(QIcon(QStringLiteral(":/brimtoller")));
 
@@ -41,6 +53,8 @@ int main(int argc, char **argv)
     // Without the encoder the program has told the user and ends without saving anything.
     if (!window.encoderFound())
         return 0;
+    // Before the window is first shown, as the files had been dropped on it.
+    window.AddDroppedPaths(CommandLinePaths(QCoreApplication::arguments().mid(1), QDir::currentPath()));
     window.show();
     return QApplication::exec();
 }

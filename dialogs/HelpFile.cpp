@@ -2,16 +2,27 @@
 
 #include "Desktop.h"
 
+#include <QDir>
 #include <QFileInfo>
 #include <QUrl>
 
+QString HelpFilePath(const QString &programFolder)
+{
+    for (const QString &folder : { programFolder, programFolder + QStringLiteral("../share/brimtoller/") }) {
+        const QFileInfo page(QDir::cleanPath(folder + QStringLiteral("Help.html")));
+        if (page.isFile())
+            return page.absoluteFilePath();
+    }
+    return QString();
+}
+
 void OpenHelpFile(QWidget *owner, Desktop &desktop, const QString &programFolder)
 {
-    const QString path = programFolder + QStringLiteral("Help.chm");
-    if (QFileInfo(path).isFile()) {
+    const QString path = HelpFilePath(programFolder);
+    if (!path.isEmpty()) {
         desktop.openUrl(QUrl::fromLocalFile(path));
         return;
     }
-    desktop.showMessage({ owner, QStringLiteral("对不起，该版本中帮助文件不可用：（"), QStringLiteral("Brimtoller"),
-                          QMessageBox::Warning, QMessageBox::Ok, QMessageBox::NoButton });
+    desktop.showMessage({ owner, QStringLiteral("对不起，该版本中帮助文件不可用：（"),
+        QStringLiteral("Brimtoller"), QMessageBox::Warning, QMessageBox::Ok, QMessageBox::NoButton });
 }

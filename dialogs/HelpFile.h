@@ -5,6 +5,10 @@
 class Desktop;
 class QWidget;
 
-/// Opens "Help.chm" in `programFolder` (ending in a separator) through the desktop, or warns, owned by
-/// `owner`, that the help file is missing.
+/// The help page, "Help.html": beside the program in `programFolder` (ending in a separator), else
+/// in ../share/brimtoller/ from there, where an installed program has it. Empty when neither holds
+/// it.
+QString HelpFilePath(const QString &programFolder);
+
+/// Opens the help page in the desktop's browser, or warns, owned by `owner`, that it is missing.
 void OpenHelpFile(QWidget *owner, Desktop &desktop, const QString &programFolder);

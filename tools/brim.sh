@@ -9,9 +9,9 @@ jobs=${JOBS:-2}
 
 packages=(
     g++ make cmake pkg-config
-    qt6-base-dev qt6-base-dev-tools libgl-dev fonts-wqy-microhei
+    qt6-base-dev qt6-base-dev-tools libgl-dev qt6-translations-l10n fonts-wqy-microhei
     libgtest-dev libgmock-dev libbenchmark-dev
-    lame twolame sox ffmpeg python3 python3-mutagen
+    lame twolame sox ffmpeg python3 python3-mutagen desktop-file-utils
     clang libclang-rt-14-dev
 )
 

@@ -211,7 +211,7 @@ TEST_F(FileListTest, RemoveDeletesTheSelectedRowsInOrder)
     EXPECT_EQ(panel(1), "总计文件：5");
 
     for (int i : { 0, 2, 4 })
-        w.ListView1->row(i)->setSelected(true);
+        w.ListView1->setRowSelected(i, true);
     w.Removefile1Click();
     ASSERT_EQ(w.ListView1->rowCount(), 2);
     EXPECT_EQ(cell(0, 0), files[1]);
@@ -279,8 +279,7 @@ TEST_F(FileListTest, ClickingACheckBoxRefreshesTheCounts)
 {
     TfrmMain &w = open();
     add({ song("a.mp3"), song("b.mp3") });
-    QTreeWidgetItem *row = w.ListView1->row(1);
-    const QRect rect = w.ListView1->visualItemRect(row);
+    const QRect rect = w.ListView1->visualRect(w.ListView1->model()->index(1, 0));
     // The check box sits at the start of the first column.
     const QPoint box(rect.left() + w.ListView1->style()->pixelMetric(QStyle::PM_IndicatorWidth) / 2 + 4, rect.center().y());
     QTest::mouseClick(w.ListView1->viewport(), Qt::LeftButton, {}, box);

@@ -40,10 +40,10 @@ TEST_F(KeysTest, F1OpensTheHelpFileOrWarns)
     EXPECT_EQ(desktop.messages[0].icon, QMessageBox::Warning);
     EXPECT_EQ(desktop.messages[0].owner, &w);
 
-    WriteBytes(dir / "program" / "Help.chm", TextBytes("help"));
+    WriteBytes(dir / "program" / "Help.html", TextBytes("help"));
     w.Help1->trigger();
     ASSERT_EQ(desktop.opened.size(), 1u);
-    EXPECT_EQ(desktop.opened[0], QUrl::fromLocalFile(environment.programFolder + "Help.chm"));
+    EXPECT_EQ(desktop.opened[0], QUrl::fromLocalFile(environment.programFolder + "Help.html"));
 }
 
 TEST_F(KeysTest, CtrlQClosesTheWindow)
@@ -62,7 +62,7 @@ TEST_F(KeysTest, DeleteRemovesTheSelectedRows)
     EXPECT_EQ(panel(1), "总计文件：0");
 
     add({ song("a.mp3"), song("b.mp3"), song("c.mp3") });
-    w.ListView1->row(1)->setSelected(true);
+    w.ListView1->setRowSelected(1, true);
     w.ListView1->setFocus();
     Release(w.ListView1, Qt::Key_Delete);
     ASSERT_EQ(w.ListView1->rowCount(), 2);
@@ -75,7 +75,7 @@ TEST_F(KeysTest, IdleKeysDoNothingDuringARun)
     add({ song("slow.mp3", "long.mp3") });
     w.Button1Click();
     ASSERT_TRUE(w.run().isRunning());
-    w.ListView1->row(0)->setSelected(true);
+    w.ListView1->setRowSelected(0, true);
     w.ListView1->setFocus();
     Release(w.ListView1, Qt::Key_Delete);
     Release(&w, Qt::Key_F1);

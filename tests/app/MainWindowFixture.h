@@ -56,7 +56,7 @@ protected:
         window->Button2Click();
     }
 
-    QString cell(int row, int column) const { return window->ListView1->row(row)->text(column); }
+    QString cell(int row, int column) const { return window->ListView1->text(row, column); }
     QString panel(int index) const { return window->StatusPanels[index]->text(); }
 
     IniFile settings() const { return IniFile(environment.settingsFile); }

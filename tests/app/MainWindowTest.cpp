@@ -45,8 +45,8 @@ TEST_F(MainWindowTest, FreshStartShowsDefaults)
     EXPECT_EQ(families.value(0), "SimSun");
     EXPECT_EQ(families.value(1), "WenQuanYi Micro Hei");
     EXPECT_EQ(w.font().pixelSize(), 12);
-    EXPECT_EQ(w.ListView1->headerItem()->text(0), "源文件");
-    EXPECT_EQ(w.ListView1->headerItem()->text(3), "预计大小");
+    EXPECT_EQ(w.ListView1->model()->headerData(0, Qt::Horizontal).toString(), "源文件");
+    EXPECT_EQ(w.ListView1->model()->headerData(3, Qt::Horizontal).toString(), "预计大小");
     EXPECT_EQ(w.ListView1->columnWidth(0), 280);
     EXPECT_EQ(w.ListView1->columnWidth(2), 80);
     // Closing while idle saves the choices.

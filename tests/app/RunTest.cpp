@@ -172,9 +172,8 @@ TEST_F(RunTest, StoppingLeavesNoPartialResultAndTheRowChecked)
     add({ first, slow });
     w.ComboBox1->setCurrentIndex(10);
     w.Button1Click();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return w.PBar->value() > 0; }, 30000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return panel(4) == "文件：slow.mp3" && w.PBar->value() > 0; }, 30000));
     EXPECT_EQ(w.state().ApplicationTitle.right(25), QStringLiteral("% - slow.mp3 - Brimtoller"));
-    EXPECT_EQ(panel(4), "文件：slow.mp3");
 
     // "No" changes nothing; "Yes" stops at the next check.
     desktop.answers = { QMessageBox::No, QMessageBox::Yes };

@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <ostream>
 #include <string>
+#include <vector>
 
 namespace fs = std::filesystem;
 
@@ -39,8 +40,8 @@ TEST_P(HelpFileFolder, OpensTheHelpFileBesideTheProgram)
 {
     const fs::path folder = dir / GetParam().folder;
     fs::create_directories(folder);
-    const fs::path helpFile = folder / "Help.chm";
-    WriteBytes(helpFile, TextBytes("ITSF"));
+    const fs::path helpFile = folder / "Help.html";
+    WriteBytes(helpFile, TextBytes("<html>"));
 
     OpenHelpFile(&owner, desktop, ProgramFolder(folder));
 
@@ -77,10 +78,64 @@ const FolderCase folderCases[] = {
 INSTANTIATE_TEST_SUITE_P(Folders, HelpFileFolder, testing::ValuesIn(folderCases),
     [](const auto &info) { return std::string(info.param.name); });
 
-TEST(OpenHelpFile, AFolderNamedHelpChmIsNoHelpFile)
+// Where the page may lie, relative to a program in <root>/bin/, and which one opens.
+struct LayoutCase
+{
+    const char *name;
+    std::vector<const char *> pages; // help pages present, relative to <root>
+    const char *opened; // the page that opens; nullptr for the warning
+};
+
+void PrintTo(const LayoutCase &c, std::ostream *os)
+{
+    *os << c.name;
+}
+
+class HelpFileLayout : public testing::TestWithParam<LayoutCase>
+{
+};
+
+TEST_P(HelpFileLayout, LooksBesideTheProgramThenInTheInstalledShareFolder)
+{
+    const LayoutCase &c = GetParam();
+    TempDir dir;
+    fs::create_directories(dir / "bin");
+    for (const char *page : c.pages) {
+        fs::create_directories((dir / page).parent_path());
+        WriteBytes(dir / page, TextBytes("<html>"));
+    }
+    FakeDesktop desktop;
+    QWidget owner;
+
+    OpenHelpFile(&owner, desktop, ProgramFolder(dir / "bin"));
+
+    if (c.opened == nullptr) {
+        EXPECT_TRUE(desktop.opened.empty());
+        EXPECT_EQ(desktop.messages.size(), 1u);
+        return;
+    }
+    ASSERT_EQ(desktop.opened.size(), 1u);
+    EXPECT_TRUE(desktop.messages.empty());
+    // A clean file:// address of the page, without the "../" it was found through.
+    EXPECT_EQ(desktop.opened.front().scheme(), QStringLiteral("file"));
+    EXPECT_EQ(desktop.opened.front().toLocalFile(), QString::fromStdString((dir / c.opened).string()));
+}
+
+const LayoutCase layoutCases[] = {
+    { "BesideTheProgram", { "bin/Help.html" }, "bin/Help.html" },
+    { "Installed", { "share/brimtoller/Help.html" }, "share/brimtoller/Help.html" },
+    { "BesideTheProgramComesFirst", { "bin/Help.html", "share/brimtoller/Help.html" }, "bin/Help.html" },
+    { "OtherShareFolderIsNotLookedIn", { "share/other/Help.html", "share/Help.html" }, nullptr },
+    { "OldCompiledHelpIsNotOpened", { "bin/Help.chm" }, nullptr },
+};
+
+INSTANTIATE_TEST_SUITE_P(Layouts, HelpFileLayout, testing::ValuesIn(layoutCases),
+    [](const auto &info) { return std::string(info.param.name); });
+
+TEST(OpenHelpFile, AFolderNamedHelpHtmlIsNoHelpFile)
 {
     TempDir dir;
-    fs::create_directory(dir / "Help.chm");
+    fs::create_directory(dir / "Help.html");
     FakeDesktop desktop;
     QWidget owner;
     OpenHelpFile(&owner, desktop, ProgramFolder(dir.path()));
@@ -96,9 +151,9 @@ TEST(OpenHelpFile, LooksForTheFileAgainOnEachCall)
     QWidget second;
 
     OpenHelpFile(&first, desktop, ProgramFolder(dir.path()));
-    WriteBytes(dir / "Help.chm", TextBytes("ITSF"));
+    WriteBytes(dir / "Help.html", TextBytes("<html>"));
     OpenHelpFile(&second, desktop, ProgramFolder(dir.path()));
-    fs::remove(dir / "Help.chm");
+    fs::remove(dir / "Help.html");
     OpenHelpFile(&second, desktop, ProgramFolder(dir.path()));
 
     EXPECT_EQ(desktop.opened.size(), 1u);

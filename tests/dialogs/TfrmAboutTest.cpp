@@ -282,7 +282,7 @@ TEST_F(AboutBoxTest, F1WarnsOverTheBoxWithoutAHelpFile)
 
 TEST_F(AboutBoxTest, F1OpensTheHelpFileBesideTheProgram)
 {
-    WriteBytes(dir / "Help.chm", TextBytes("ITSF"));
+    WriteBytes(dir / "Help.html", TextBytes("<html>"));
     TfrmAbout &box = about();
     RunModal(box, [&] {
         TypeKey(&box, Qt::Key_F1);
@@ -290,7 +290,7 @@ TEST_F(AboutBoxTest, F1OpensTheHelpFileBesideTheProgram)
     });
     ASSERT_EQ(desktop.opened.size(), 1u);
     EXPECT_EQ(
-        desktop.opened.front(), QUrl::fromLocalFile(QString::fromStdString((dir / "Help.chm").string())));
+        desktop.opened.front(), QUrl::fromLocalFile(QString::fromStdString((dir / "Help.html").string())));
     EXPECT_TRUE(desktop.messages.empty());
 }
 

@@ -439,9 +439,9 @@ class SettingsHelp : public SettingsDialogTest, public testing::WithParamInterfa
 TEST_P(SettingsHelp, OpensTheHelpFileOrWarnsOverTheDialog)
 {
     const HelpCase &c = GetParam();
-    const fs::path helpFile = dir / "Help.chm";
+    const fs::path helpFile = dir / "Help.html";
     if (c.helpFilePresent)
-        WriteText(helpFile, "ITSF");
+        WriteText(helpFile, "<html>");
     TfrmSettings &settings = dialog(3);
     bool openAfterHelp = false;
 

@@ -1,0 +1,197 @@
+#include "FileListModel.h"
+
+#include <algorithm>
+
+namespace {
+
+QString Heading(int column)
+{
+    switch (column) {
+    case FileListModel::SourceColumn:
+        return QStringLiteral("源文件");
+    case FileListModel::TargetColumn:
+        return QStringLiteral("目标");
+    case FileListModel::SizeColumn:
+        return QStringLiteral("源文件大小");
+    case FileListModel::EstimateColumn:
+        return QStringLiteral("预计大小");
+    default:
+        return QString();
+    }
+}
+
+} // namespace
+
+FileListModel::FileListModel(QObject *parent)
+    : QAbstractTableModel(parent)
+{ }
+
+int FileListModel::rowCount(const QModelIndex &parent) const
+{
+    return parent.isValid() ? 0 : static_cast<int>(m_rows.size());
+}
+
+int FileListModel::columnCount(const QModelIndex &parent) const
+{
+    return parent.isValid() ? 0 : ColumnCount;
+}
+
+QString FileListModel::text(int row, int column) const
+{
+    const FileRow &r = this->row(row);
+    switch (column) {
+    case SourceColumn:
+        return r.source;
+    case TargetColumn:
+        return r.target;
+    case SizeColumn:
+        return r.sizeText;
+    case EstimateColumn:
+        return r.estimateText;
+    default:
+        return QString();
+    }
+}
+
+QVariant FileListModel::data(const QModelIndex &index, int role) const
+{
+    if (!checkIndex(index, CheckIndexOption::IndexIsValid | CheckIndexOption::ParentIsInvalid))
+        return QVariant();
+    if (role == Qt::DisplayRole || role == Qt::ToolTipRole)
+        return text(index.row(), index.column());
+    if (role == Qt::CheckStateRole && index.column() == SourceColumn)
+        return isChecked(index.row()) ? Qt::Checked : Qt::Unchecked;
+    return QVariant();
+}
+
+bool FileListModel::setData(const QModelIndex &index, const QVariant &value, int role)
+{
+    if (role != Qt::CheckStateRole || index.column() != SourceColumn
+        || !checkIndex(index, CheckIndexOption::IndexIsValid | CheckIndexOption::ParentIsInvalid))
+        return false;
+    setChecked(index.row(), value.value<Qt::CheckState>() == Qt::Checked);
+    return true;
+}
+
+Qt::ItemFlags FileListModel::flags(const QModelIndex &index) const
+{
+    if (!index.isValid())
+        return Qt::NoItemFlags;
+    Qt::ItemFlags flags = Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemNeverHasChildren;
+    if (index.column() == SourceColumn)
+        flags |= Qt::ItemIsUserCheckable;
+    return flags;
+}
+
+QVariant FileListModel::headerData(int section, Qt::Orientation orientation, int role) const
+{
+    if (orientation == Qt::Horizontal && role == Qt::DisplayRole && section >= 0 && section < ColumnCount)
+        return Heading(section);
+    return QAbstractTableModel::headerData(section, orientation, role);
+}
+
+void FileListModel::setChecked(int index, bool checked)
+{
+    FileRow &r = m_rows[static_cast<std::size_t>(index)];
+    if (r.checked == checked)
+        return;
+    r.checked = checked;
+    const QModelIndex cell = this->index(index, SourceColumn);
+    emit dataChanged(cell, cell, { Qt::CheckStateRole });
+}
+
+void FileListModel::setAllChecked(bool checked)
+{
+    if (m_rows.empty())
+        return;
+    for (FileRow &r : m_rows)
+        r.checked = checked;
+    emit dataChanged(index(0, SourceColumn), index(rowCount() - 1, SourceColumn), { Qt::CheckStateRole });
+}
+
+int FileListModel::checkedCount() const
+{
+    return static_cast<int>(
+        std::count_if(m_rows.begin(), m_rows.end(), [](const FileRow &r) { return r.checked; }));
+}
+
+void FileListModel::appendRows(std::vector<FileRow> rows)
+{
+    if (rows.empty())
+        return;
+    const int first = rowCount();
+    beginInsertRows(QModelIndex(), first, first + static_cast<int>(rows.size()) - 1);
+    m_rows.insert(m_rows.end(), std::make_move_iterator(rows.begin()), std::make_move_iterator(rows.end()));
+    endInsertRows();
+}
+
+void FileListModel::removeRowNumbers(std::vector<int> rows)
+{
+    const int count = rowCount();
+    std::vector<bool> removed(m_rows.size(), false);
+    int removing = 0;
+    int first = count;
+    int last = -1;
+    for (int row : rows) {
+        if (row < 0 || row >= count || removed[static_cast<std::size_t>(row)])
+            continue;
+        removed[static_cast<std::size_t>(row)] = true;
+        ++removing;
+        first = std::min(first, row);
+        last = std::max(last, row);
+    }
+    if (removing == 0)
+        return;
+
+    if (last - first + 1 == removing) {
+        // One block of rows: the plain removal signals.
+        beginRemoveRows(QModelIndex(), first, last);
+        m_rows.erase(m_rows.begin() + first, m_rows.begin() + last + 1);
+        endRemoveRows();
+        return;
+    }
+
+    // Rows scattered over the list. Removing them block by block would move the rows behind each
+    // block and relayout the views once per block, which grows with the square of the list. Qt has no
+    // signal for many blocks at once, so this is told as one change of layout in which every
+    // persistent index (selection, current row) moves to its row's new place, or becomes invalid
+    // when its row goes; views keep their scroll position and current row.
+    emit layoutAboutToBeChanged({}, QAbstractItemModel::NoLayoutChangeHint);
+    std::vector<int> newRow(m_rows.size(), -1);
+    std::size_t kept = 0;
+    for (std::size_t i = 0; i < m_rows.size(); ++i) {
+        if (removed[i])
+            continue;
+        newRow[i] = static_cast<int>(kept);
+        if (kept != i)
+            m_rows[kept] = std::move(m_rows[i]);
+        ++kept;
+    }
+    m_rows.resize(kept);
+    const QModelIndexList from = persistentIndexList();
+    QModelIndexList to;
+    to.reserve(from.size());
+    for (const QModelIndex &index : from) {
+        const int row
+            = index.row() >= 0 && index.row() < count ? newRow[static_cast<std::size_t>(index.row())] : -1;
+        to.append(row >= 0 ? this->index(row, index.column()) : QModelIndex());
+    }
+    changePersistentIndexList(from, to);
+    emit layoutChanged({}, QAbstractItemModel::NoLayoutChangeHint);
+}
+
+void FileListModel::clear()
+{
+    beginResetModel();
+    m_rows.clear();
+    endResetModel();
+}
+
+void FileListModel::updateEstimates(const std::function<QString(const FileRow &)> &estimate)
+{
+    for (FileRow &r : m_rows)
+        r.estimateText = estimate(r);
+    if (!m_rows.empty())
+        emit dataChanged(
+            index(0, EstimateColumn), index(rowCount() - 1, EstimateColumn), { Qt::DisplayRole });
+}

@@ -1,0 +1,49 @@
+#pragma once
+
+#include "FileRow.h"
+
+#include <QAbstractTableModel>
+
+#include <functional>
+#include <vector>
+
+/// The rows of the file list as a table of four columns (source, target, source size, estimated
+/// size) with a check box in the first. Every change that touches many rows is told to the views in
+/// one signal, so that lists of tens of thousands of files stay fast.
+class FileListModel : public QAbstractTableModel
+{
+    Q_OBJECT
+public:
+    enum Column { SourceColumn = 0, TargetColumn = 1, SizeColumn = 2, EstimateColumn = 3, ColumnCount = 4 };
+
+    explicit FileListModel(QObject *parent = nullptr);
+
+    int rowCount(const QModelIndex &parent = QModelIndex()) const override;
+    int columnCount(const QModelIndex &parent = QModelIndex()) const override;
+    QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;
+    bool setData(const QModelIndex &index, const QVariant &value, int role = Qt::EditRole) override;
+    Qt::ItemFlags flags(const QModelIndex &index) const override;
+    QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
+
+    const FileRow &row(int index) const { return m_rows[static_cast<std::size_t>(index)]; }
+    /// The text of a cell as the list shows it.
+    QString text(int row, int column) const;
+    bool isChecked(int index) const { return row(index).checked; }
+    void setChecked(int index, bool checked);
+    /// Sets or clears every row's check box.
+    void setAllChecked(bool checked);
+    /// The number of rows whose check box is set.
+    int checkedCount() const;
+
+    /// Appends the rows at the end, in their order.
+    void appendRows(std::vector<FileRow> rows);
+    /// Removes the rows with these numbers (in any order; repeats and numbers outside the list are
+    /// ignored); the other rows keep their order.
+    void removeRowNumbers(std::vector<int> rows);
+    void clear();
+    /// Sets every row's estimate, first row to last, to what `estimate` says for it.
+    void updateEstimates(const std::function<QString(const FileRow &)> &estimate);
+
+private:
+    std::vector<FileRow> m_rows;
+};

@@ -1,0 +1,217 @@
+#include "FileListModel.h"
+#include "FileListView.h"
+
+#include <QAbstractItemModelTester>
+#include <QItemSelectionModel>
+#include <QSignalSpy>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <memory>
+#include <ostream>
+#include <vector>
+
+namespace {
+
+FileRow Row(int number)
+{
+    const QString name = QStringLiteral("/music/%1.mp3").arg(number);
+    return { name, QStringLiteral("/music/%1.lite.mp3").arg(number), QStringLiteral("%1 Kb").arg(number),
+        QStringLiteral("%1 Kb").arg(number / 2), true };
+}
+
+std::vector<FileRow> Rows(int first, int count)
+{
+    std::vector<FileRow> rows;
+    for (int i = first; i < first + count; ++i)
+        rows.push_back(Row(i));
+    return rows;
+}
+
+/// A model under Qt's own checker, which stops the test program at the first broken rule.
+class FileListModelTest : public testing::Test
+{
+protected:
+    FileListModel model;
+    QAbstractItemModelTester tester { &model, QAbstractItemModelTester::FailureReportingMode::Fatal };
+};
+
+TEST_F(FileListModelTest, ShowsFourColumnsWithACheckBoxInTheFirst)
+{
+    model.appendRows(Rows(0, 2));
+    model.appendRows(Rows(2, 1));
+    ASSERT_EQ(model.rowCount(), 3);
+    EXPECT_EQ(model.columnCount(), 4);
+    const char *headings[] = { "源文件", "目标", "源文件大小", "预计大小" };
+    for (int column = 0; column < 4; ++column) {
+        EXPECT_EQ(model.headerData(column, Qt::Horizontal).toString(), QString::fromUtf8(headings[column]));
+        EXPECT_EQ(model.index(2, column).data().toString(), model.text(2, column));
+    }
+    EXPECT_EQ(model.index(2, 0).data().toString(), "/music/2.mp3");
+    EXPECT_EQ(model.index(2, 1).data().toString(), "/music/2.lite.mp3");
+    EXPECT_EQ(model.index(2, 3).data().toString(), "1 Kb");
+    EXPECT_EQ(model.index(1, 0).data(Qt::CheckStateRole), QVariant(Qt::Checked));
+    EXPECT_FALSE(model.index(1, 1).data(Qt::CheckStateRole).isValid()) << "one check box per row";
+    EXPECT_TRUE(model.flags(model.index(1, 0)).testFlag(Qt::ItemIsUserCheckable));
+    EXPECT_FALSE(model.flags(model.index(1, 2)).testFlag(Qt::ItemIsUserCheckable));
+    EXPECT_FALSE(model.flags(model.index(1, 0)).testFlag(Qt::ItemIsEditable));
+}
+
+TEST_F(FileListModelTest, ACheckBoxClickedInAViewReachesTheRow)
+{
+    model.appendRows(Rows(0, 3));
+    QSignalSpy changed(&model, &QAbstractItemModel::dataChanged);
+    EXPECT_TRUE(model.setData(model.index(1, 0), Qt::Unchecked, Qt::CheckStateRole));
+    EXPECT_FALSE(model.isChecked(1));
+    EXPECT_EQ(model.checkedCount(), 2);
+    EXPECT_EQ(changed.size(), 1);
+    EXPECT_FALSE(model.setData(model.index(1, 1), Qt::Checked, Qt::CheckStateRole));
+    EXPECT_FALSE(model.setData(model.index(1, 0), QStringLiteral("x"), Qt::EditRole))
+        << "names are read-only";
+    EXPECT_EQ(model.text(1, 0), "/music/1.mp3");
+}
+
+TEST_F(FileListModelTest, CheckingEveryRowIsOneChange)
+{
+    model.appendRows(Rows(0, 500));
+    model.setChecked(7, false);
+    QSignalSpy changed(&model, &QAbstractItemModel::dataChanged);
+    model.setAllChecked(false);
+    EXPECT_EQ(model.checkedCount(), 0);
+    model.setAllChecked(true);
+    EXPECT_EQ(model.checkedCount(), 500);
+    EXPECT_EQ(changed.size(), 2);
+}
+
+TEST_F(FileListModelTest, EstimatesAreUpdatedFirstRowToLastInOneChange)
+{
+    model.appendRows(Rows(0, 4));
+    model.setChecked(2, false);
+    QSignalSpy changed(&model, &QAbstractItemModel::dataChanged);
+    std::vector<QString> seen;
+    model.updateEstimates([&](const FileRow &row) {
+        seen.push_back(row.source);
+        return row.checked ? QStringLiteral("checked") : QStringLiteral("unchecked");
+    });
+    EXPECT_EQ(
+        seen, (std::vector<QString> { "/music/0.mp3", "/music/1.mp3", "/music/2.mp3", "/music/3.mp3" }));
+    EXPECT_EQ(model.text(2, FileListModel::EstimateColumn), "unchecked");
+    EXPECT_EQ(model.text(3, FileListModel::EstimateColumn), "checked");
+    EXPECT_EQ(model.text(3, FileListModel::SizeColumn), "3 Kb") << "the other columns stay";
+    ASSERT_EQ(changed.size(), 1);
+}
+
+struct RemoveCase
+{
+    const char *name;
+    int rows;
+    std::vector<int> remove;
+    std::vector<int> left; // the numbers of the rows that stay, in order
+};
+
+void PrintTo(const RemoveCase &c, std::ostream *os)
+{
+    *os << c.name;
+}
+
+class RemoveRowsTest : public FileListModelTest, public testing::WithParamInterface<RemoveCase>
+{
+};
+
+TEST_P(RemoveRowsTest, RemovesInOnePassAndMovesPersistentIndexes)
+{
+    const RemoveCase &c = GetParam();
+    model.appendRows(Rows(0, c.rows));
+    // A persistent index on every cell, as selections and current rows hold them.
+    std::vector<QPersistentModelIndex> held;
+    for (int row = 0; row < c.rows; ++row)
+        for (int column = 0; column < 4; ++column)
+            held.emplace_back(model.index(row, column));
+    QSignalSpy removed(&model, &QAbstractItemModel::rowsRemoved);
+    QSignalSpy relaid(&model, &QAbstractItemModel::layoutChanged);
+    QSignalSpy reset(&model, &QAbstractItemModel::modelReset);
+
+    model.removeRowNumbers(c.remove);
+
+    std::vector<int> left;
+    for (int row = 0; row < model.rowCount(); ++row)
+        left.push_back(model.text(row, 0).mid(7).chopped(4).toInt());
+    EXPECT_EQ(left, c.left);
+    const bool changed = static_cast<int>(c.left.size()) != c.rows;
+    EXPECT_EQ(removed.size() + relaid.size() + reset.size(), changed ? 1 : 0)
+        << "views hear of a removal once, however scattered the rows are";
+
+    for (int row = 0; row < c.rows; ++row) {
+        const auto kept = std::find(c.left.begin(), c.left.end(), row);
+        for (int column = 0; column < 4; ++column) {
+            const QPersistentModelIndex &index = held[static_cast<std::size_t>(row * 4 + column)];
+            if (kept == c.left.end()) {
+                EXPECT_FALSE(index.isValid()) << "row " << row;
+            } else {
+                EXPECT_EQ(index.row(), kept - c.left.begin()) << "row " << row;
+                EXPECT_EQ(index.column(), column);
+            }
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Sets, RemoveRowsTest,
+    testing::Values(RemoveCase { "Nothing", 4, {}, { 0, 1, 2, 3 } },
+        RemoveCase { "OnlyNumbersOutsideTheList", 3, { -1, 3, 99 }, { 0, 1, 2 } },
+        RemoveCase { "First", 4, { 0 }, { 1, 2, 3 } }, RemoveCase { "Last", 4, { 3 }, { 0, 1, 2 } },
+        RemoveCase { "OneBlock", 6, { 2, 3, 4 }, { 0, 1, 5 } },
+        RemoveCase { "Scattered", 5, { 0, 2, 4 }, { 1, 3 } },
+        RemoveCase { "ScatteredInAnyOrderWithRepeats", 7, { 5, 1, 5, 3, 1 }, { 0, 2, 4, 6 } },
+        RemoveCase { "EveryOther", 10, { 1, 3, 5, 7, 9 }, { 0, 2, 4, 6, 8 } },
+        RemoveCase { "TwoBlocks", 8, { 1, 2, 5, 6 }, { 0, 3, 4, 7 } },
+        RemoveCase { "All", 3, { 2, 0, 1 }, {} }),
+    [](const testing::TestParamInfo<RemoveCase> &info) { return info.param.name; });
+
+TEST_F(FileListModelTest, ClearEmptiesTheList)
+{
+    model.appendRows(Rows(0, 3));
+    model.clear();
+    EXPECT_EQ(model.rowCount(), 0);
+    EXPECT_EQ(model.checkedCount(), 0);
+    model.appendRows(Rows(5, 1));
+    EXPECT_EQ(model.text(0, 0), "/music/5.mp3");
+}
+
+// The view's selection after a scattered removal: the selected rows are gone, nothing stays selected,
+// and the current row follows its file.
+TEST(FileListViewSelection, ScatteredRemovalLeavesNoStaleSelection)
+{
+    FileListView view;
+    QAbstractItemModelTester tester(view.model(), QAbstractItemModelTester::FailureReportingMode::Fatal);
+    view.rows()->appendRows(Rows(0, 2000));
+    for (int row = 0; row < 2000; row += 2)
+        view.setRowSelected(row, true);
+    view.selectionModel()->setCurrentIndex(view.model()->index(1001, 0), QItemSelectionModel::NoUpdate);
+    const std::vector<int> selected = view.selectedRowNumbers();
+    ASSERT_EQ(selected.size(), 1000u);
+    EXPECT_EQ(selected.front(), 0);
+    EXPECT_EQ(selected.back(), 1998);
+
+    view.rows()->removeRowNumbers(selected);
+
+    ASSERT_EQ(view.rowCount(), 1000);
+    EXPECT_TRUE(view.selectedRowNumbers().empty());
+    EXPECT_FALSE(view.selectionModel()->hasSelection());
+    EXPECT_EQ(view.currentIndex().row(), 500);
+    EXPECT_EQ(view.text(500, 0), "/music/1001.mp3");
+}
+
+TEST(FileListViewSelection, SelectAllThenRemoveEmptiesTheList)
+{
+    FileListView view;
+    view.rows()->appendRows(Rows(0, 1500));
+    view.selectAll();
+    view.rows()->removeRowNumbers(view.selectedRowNumbers());
+    EXPECT_EQ(view.rowCount(), 0);
+    EXPECT_FALSE(view.selectionModel()->hasSelection());
+    view.rows()->appendRows(Rows(0, 3));
+    EXPECT_TRUE(view.selectedRowNumbers().empty()) << "new rows come in unselected";
+}
+
+} // namespace

@@ -1,0 +1,69 @@
+// The help page as the build and the installation lay it out, read by the program's own lookup.
+#include "HelpFile.h"
+
+#include "TempDir.h"
+
+#include <QFile>
+#include <QProcess>
+#include <QStringDecoder>
+
+#include <gtest/gtest.h>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+const fs::path SourcePage = fs::path(BRIM_SOURCE_DIR) / "resources" / "Help.html";
+
+QString Folder(const fs::path &folder)
+{
+    return QFile::decodeName((folder / "").c_str());
+}
+
+TEST(HelpPage, TheBuildPutsItBesideTheProgram)
+{
+    const fs::path built = fs::path(BRIM_PROGRAM_DIR) / "Help.html";
+    EXPECT_EQ(HelpFilePath(Folder(BRIM_PROGRAM_DIR)), QFile::decodeName(built.c_str()));
+    EXPECT_EQ(ReadBytes(built), ReadBytes(SourcePage));
+}
+
+TEST(HelpPage, AnInstalledProgramFindsItInShare)
+{
+    TempDir prefix;
+    QProcess install;
+    install.start(QStringLiteral(BRIM_CMAKE_COMMAND),
+        { "--install", BRIM_BUILD_DIR, "--prefix", QFile::decodeName(prefix.path().c_str()) });
+    ASSERT_TRUE(install.waitForFinished(120000));
+    ASSERT_EQ(install.exitCode(), 0) << install.readAllStandardError().toStdString();
+
+    ASSERT_TRUE(fs::is_regular_file(prefix / "bin" / "brimtoller"));
+    const fs::path installed = prefix / "share" / "brimtoller" / "Help.html";
+    EXPECT_EQ(HelpFilePath(Folder(prefix / "bin")), QFile::decodeName(installed.c_str()));
+    EXPECT_EQ(ReadBytes(installed), ReadBytes(SourcePage));
+
+    // The desktop entry beside it lets file managers open MP3 files with the program.
+    QProcess validate;
+    validate.start(QStringLiteral("desktop-file-validate"),
+        { QFile::decodeName((prefix / "share" / "applications" / "brimtoller.desktop").c_str()) });
+    ASSERT_TRUE(validate.waitForFinished(30000));
+    EXPECT_EQ(validate.exitCode(), 0) << validate.readAllStandardOutput().toStdString();
+}
+
+TEST(HelpPage, IsChineseUtf8AndCoversTheSettings)
+{
+    const Bytes bytes = ReadBytes(SourcePage);
+    QStringDecoder utf8(QStringDecoder::Utf8);
+    const QString page = utf8(
+        QByteArray(reinterpret_cast<const char *>(bytes.data()), static_cast<qsizetype>(bytes.size())));
+    ASSERT_FALSE(utf8.hasError());
+    EXPECT_TRUE(page.contains(QStringLiteral("<meta charset=\"utf-8\">")));
+    EXPECT_TRUE(page.contains(QStringLiteral("<html lang=\"zh-CN\">")));
+    // The captions a user looks for, as the windows show them.
+    for (const char *caption :
+        { "添加文件夹(A)...", "比特率与采样率", "品质", "模式", "优先级", "添加已调整大小的文件",
+            "保留完整标签（封面、歌词等）", "同时编码的文件数", "按容量选择比特率...", "调整大小(R)！",
+            "停止！", ".lite.mp3", "brimtoller.ini", "~/.config/brimtoller/brimtoller.ini" })
+        EXPECT_TRUE(page.contains(QString::fromUtf8(caption))) << caption;
+}
+
+} // namespace
