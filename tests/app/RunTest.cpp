@@ -13,6 +13,10 @@
 #include <QTimer>
 #include <QToolButton>
 
+#include <functional>
+
+#include <sys/stat.h>
+
 
 namespace {
 
@@ -304,6 +308,137 @@ TEST_F(RunTest, FailingEncoderRemovesItsOutputAndKeepsTheRow)
         EXPECT_TRUE(w.ListView1->isChecked(0));
     }
     qunsetenv("FAKE_ENCODER_MODE");
+}
+
+// ---- what a hostile file system or encoder can do to a run ------------------------------------
+
+namespace fs = std::filesystem;
+
+/// What lies under the result name after the run.
+enum class Outcome {
+    NewResult, // a regular file holding the whole re-encoded source
+    AsBefore,  // exactly what was placed there before the run
+};
+
+struct HostileCase
+{
+    const char *name;
+    // Places something under the result name (or elsewhere); `other` is an unrelated file.
+    std::function<void(const fs::path &source, const fs::path &result, const fs::path &other)> place;
+    const char *encoderMode; // for the fake encoder; nullptr: the real one
+    Outcome outcome;
+    const char *told;        // a part of the one warning shown, nullptr: none
+};
+
+void PrintTo(const HostileCase &c, std::ostream *os) { *os << c.name; }
+
+class HostileRunTest : public RunTest, public testing::WithParamInterface<HostileCase>
+{
+};
+
+/// The kind of a path and, for a regular file, its bytes: enough to tell whether it changed.
+std::pair<fs::file_type, Bytes> Snapshot(const fs::path &path)
+{
+    const fs::file_type type = fs::symlink_status(path).type();
+    return { type, type == fs::file_type::regular ? ReadBytes(path) : Bytes {} };
+}
+
+TEST_P(HostileRunTest, SourceAndOtherFilesAreSafeAndTheUserIsTold)
+{
+    const HostileCase &c = GetParam();
+    const QString source = song("song.mp3");
+    const fs::path sourcePath = music / "song.mp3";
+    const fs::path result = target("song.lite.mp3");
+    const fs::path other = dir / "other.mp3";
+    WriteBytes(other, TextBytes("someone else's file"));
+    const Bytes sourceBytes = ReadBytes(sourcePath);
+    c.place(sourcePath, result, other);
+    const auto before = Snapshot(result);
+    if (c.encoderMode != nullptr) {
+        environment.encoder = BRIM_TEST_APP_DIR "/fake-encoder.sh";
+        qputenv("FAKE_ENCODER_MODE", c.encoderMode);
+    }
+
+    TfrmMain &w = open();
+    add({ source });
+    w.Button1Click();
+    ASSERT_TRUE(waitForIdle());
+    qunsetenv("FAKE_ENCODER_MODE");
+
+    EXPECT_EQ(ReadBytes(sourcePath), sourceBytes) << "the source is never written";
+    EXPECT_EQ(ReadBytes(other), TextBytes("someone else's file"));
+    EXPECT_TRUE(temporaries().empty());
+    if (c.outcome == Outcome::NewResult) {
+        EXPECT_EQ(fs::symlink_status(result).type(), fs::file_type::regular);
+        EXPECT_NEAR(Duration(result), 3.0, 0.2);
+        EXPECT_FALSE(w.ListView1->isChecked(0));
+        EXPECT_EQ(w.run().state().FilesDone, 1);
+    } else {
+        EXPECT_EQ(Snapshot(result), before);
+        EXPECT_TRUE(w.ListView1->isChecked(0));
+        EXPECT_EQ(w.run().state().FilesDone, 0);
+    }
+    const std::vector<QString> texts = messageTexts();
+    if (c.told == nullptr) {
+        EXPECT_TRUE(texts.empty()) << texts.front().toStdString();
+    } else {
+        ASSERT_EQ(texts.size(), 2u);
+        EXPECT_TRUE(texts[0].contains(QString::fromUtf8(c.told))) << texts[0].toStdString();
+        EXPECT_TRUE(texts[0].contains(source)) << "the warning names the file";
+        EXPECT_EQ(texts[1], "未作调整：（");
+    }
+}
+
+const HostileCase hostileCases[] = {
+    { "LinkToAnotherFile", [](const fs::path &, const fs::path &r, const fs::path &o) { fs::create_symlink(o, r); },
+      nullptr, Outcome::NewResult, nullptr },
+    { "LinkToTheSource", [](const fs::path &s, const fs::path &r, const fs::path &) { fs::create_symlink(s, r); },
+      nullptr, Outcome::NewResult, nullptr },
+    { "HardLinkToTheSource",
+      [](const fs::path &s, const fs::path &r, const fs::path &) { fs::create_hard_link(s, r); }, nullptr,
+      Outcome::NewResult, nullptr },
+    { "Fifo", [](const fs::path &, const fs::path &r, const fs::path &) { ASSERT_EQ(::mkfifo(r.c_str(), 0644), 0); },
+      nullptr, Outcome::NewResult, nullptr },
+    { "EarlierResultWhenTheEncoderFails",
+      [](const fs::path &, const fs::path &r, const fs::path &) { WriteBytes(r, TextBytes("earlier result")); }, "exit",
+      Outcome::AsBefore, "调整大小失败" },
+    { "ReadOnlyEarlierResultWhenTheEncoderCrashes",
+      [](const fs::path &, const fs::path &r, const fs::path &) {
+          WriteBytes(r, TextBytes("earlier result"));
+          fs::permissions(r, fs::perms::owner_read);
+      },
+      "crash", Outcome::AsBefore, "调整大小失败" },
+    { "FolderWhenTheEncoderFails", [](const fs::path &, const fs::path &r, const fs::path &) { fs::create_directory(r); },
+      "exit", Outcome::AsBefore, "调整大小失败" },
+    { "FolderWhenTheEncoderSucceeds",
+      [](const fs::path &, const fs::path &r, const fs::path &) { fs::create_directory(r); }, nullptr, Outcome::AsBefore,
+      "的结果无法写入" },
+};
+
+INSTANTIATE_TEST_SUITE_P(Cases, HostileRunTest, testing::ValuesIn(hostileCases),
+                         [](const testing::TestParamInfo<HostileCase> &info) { return info.param.name; });
+
+TEST_F(RunTest, TwoCopiesOfTheProgramOnTheSameFiles)
+{
+    const QStringList sources { song("a.mp3", "long.mp3"), song("b.mp3"), song("c.mp3", "mpeg2.mp3") };
+    FakeDesktop otherDesktop;
+    TfrmMain &first = open();
+    TfrmMain second(environment, otherDesktop);
+    add(sources);
+    otherDesktop.fileChoices.push_back(sources);
+    second.Button2Click();
+    first.Button1Click();
+    second.Button1Click();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !first.run().isRunning() && !second.run().isRunning(); }, 120000));
+
+    EXPECT_TRUE(messageTexts().empty());
+    EXPECT_TRUE(otherDesktop.messages.empty());
+    EXPECT_EQ(first.run().state().FilesDone, 3);
+    EXPECT_EQ(second.run().state().FilesDone, 3);
+    EXPECT_TRUE(temporaries().empty());
+    EXPECT_NEAR(Duration(target("a.lite.mp3")), 60.0, 0.2);
+    EXPECT_NEAR(Duration(target("b.lite.mp3")), 3.0, 0.2);
+    EXPECT_NEAR(Duration(target("c.lite.mp3")), 3.0, 0.2);
 }
 
 TEST_F(RunTest, EncoderThatCannotStartEndsTheRun)
