@@ -252,7 +252,7 @@ def main():
 
         for (source, result), line in zip(pairs, out):
             name = source.name
-            _, kind, written = line.split("\t")
+            _, kind, written, _ = line.split("\t")
             kind, written = int(kind), written == "1"
             data, after = source.read_bytes(), result.read_bytes()
             stats["kinds"][kind] += 1
