@@ -10,6 +10,7 @@
 #include <ostream>
 #include <string>
 #include <string_view>
+#include <utility>
 
 // A synchsafe number: four 7-bit groups.
 inline Bytes Synchsafe(std::uint32_t value)
@@ -123,6 +124,16 @@ inline TagTexts Latin1Texts(std::string_view title, std::string_view artist, std
     texts[CommentSlot] = Latin1(comment);
     texts[TrackSlot] = Latin1(track);
     return texts;
+}
+
+// The texts TID3v2 reads: the given slots, every other text empty and the track "0".
+inline TagTexts Id3v2Texts(std::initializer_list<std::pair<FrameSlot, FrameText>> texts)
+{
+    TagTexts all;
+    all[TrackSlot] = Latin1("0");
+    for (const auto &[slot, text] : texts)
+        all[slot] = text;
+    return all;
 }
 
 // Failures show texts as hexadecimal bytes with their encoding.
