@@ -69,14 +69,14 @@ void CheckId3v2RoundTrip(const TID3v2 &read)
     Check(again.Texts == WithoutEncodingOfEmptyTexts(expected));
 }
 
-// Whether the size count may read less than it needs: ID3v2.4 frames unsynchronised one by one
-// and longer than it reads ahead.
+// Whether the size count may read less than it needs: unsynchronised ID3v2.4 frames longer than
+// it reads.
 bool SizeMayBeApproximate(Id3v2Source &source)
 {
     if (source.header().MajorVersion != 4)
         return false;
     for (const FrameRef &frame : source.frames()) {
-        if ((source.header().Unsynchronised() || (frame.flags & 0x0002) != 0) && frame.size > 64 * 1024)
+        if ((source.header().Unsynchronised() || (frame.flags & 0x0002) != 0) && frame.size > 128 * 1024)
             return true;
     }
     return false;

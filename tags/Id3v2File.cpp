@@ -12,7 +12,6 @@
 
 namespace {
 
-constexpr std::size_t FrameHeaderSize = 10;
 constexpr std::size_t CopyChunkSize = 64 * 1024;
 
 // Copies the file from `offset` to its end; reads until the file ends rather than trusting the

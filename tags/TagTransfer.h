@@ -38,6 +38,6 @@ bool TransferTags(
 /// The bytes the tags TransferTags puts on a result of `source` take there: the ID3v2 tag and
 /// an ID3v1 record. Reads the source's tag header and frame headers, the content of the frames
 /// the written tag depends on (never a picture's image) and its last 128 bytes, never the
-/// audio. Exact, except with `keepWholeTag` for a source whose ID3v2.4 frames are unsynchronised
-/// one by one and longer than 64 KiB (see WholeTagSize). 0 when the source cannot be read.
+/// audio. Exact, except with `keepWholeTag` for a source with an unsynchronised ID3v2.4 frame
+/// longer than 128 KiB (see WholeTagSize). 0 when the source cannot be read.
 std::int64_t ResultTagBytes(const std::filesystem::path &source, bool keepWholeTag);

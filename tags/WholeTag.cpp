@@ -13,6 +13,13 @@ namespace {
 // more than the MIME type and description in front of the image.
 constexpr std::size_t LookAhead = 64 * 1024;
 
+// Whether the frame's data was unsynchronised: its size once decoded is known only from its
+// bytes (or its data length indicator).
+bool Unsynchronised(const TagInfo &header, const FrameRef &frame)
+{
+    return header.MajorVersion == 4 && (header.Unsynchronised() || (frame.flags & 0x0002) != 0);
+}
+
 // Converts every frame of the tag. The frames point into the contents kept in `sources`. With
 // `sizesOnly` a frame's content is read only as far as its converted size depends on it.
 std::vector<Id3v23Frame> ConvertAll(Id3v2Source &source, std::vector<SourceFrame> &sources, bool sizesOnly)
@@ -27,7 +34,7 @@ std::vector<Id3v23Frame> ConvertAll(Id3v2Source &source, std::vector<SourceFrame
     for (const FrameRef &ref : source.frames()) {
         std::size_t limit = std::numeric_limits<std::size_t>::max();
         if (sizesOnly)
-            limit = conversion.NeedsContent(ref) ? LookAhead : 0;
+            limit = conversion.NeedsContent(ref) || Unsynchronised(header, ref) ? LookAhead : 0;
         sources.push_back({ ref.id, ref.flags, source.content(ref, limit) });
         if (!conversion.Convert(sources.back(), frames)) {
             sources.back().content = source.content(ref);

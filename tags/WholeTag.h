@@ -20,8 +20,9 @@ std::vector<std::uint8_t> WholeTagBytes(std::span<const std::uint8_t> file);
 
 /// The size of WholeTagBytes, 0 without a tag. Reads the frame headers, and of the frames only
 /// what their converted size depends on: all of a text frame, the bytes of a picture in front of
-/// the image. Not exact for a frame whose content is unsynchronised (ID3v2.4) and longer than
-/// it reads ahead: its data length indicator counts then, or without one its stored size.
+/// the image, the first 128 KiB of an unsynchronised ID3v2.4 frame. Not exact for an
+/// unsynchronised ID3v2.4 frame longer than that: its data length indicator counts then, or
+/// without one the size it has stored (more than it holds).
 std::int64_t WholeTagSize(Id3v2Source &source);
 
 /// The ID3v1 record at the end of a file of `fileSize` bytes whose ID3v2 tag, if any, ends at

@@ -270,10 +270,13 @@ INSTANTIATE_TEST_SUITE_P(Id3v24, ConversionTest,
                 + Frame("CTOC", TextBytes(std::string_view("toc\0\3\1c1\0", 9)) + Frame("TYER", Latin1Data("2001")))) },
         ConversionCase { "UnsynchronisedTagAndFooter",
             [] {
-                Bytes tag = Tag(Frame24("TIT2", Unsynchronised(Latin1Data("\xFF\xE0"))), 0, 4, 0x90);
+                // The count needs the bytes of a frame it otherwise would not read.
+                Bytes tag = Tag(Frame24("TIT2", Unsynchronised(Latin1Data("\xFF\xE0")))
+                        + Frame24("PRIV", Unsynchronised(Bytes { 'o', 0, 0xFF, 0xFF, 0xE0, 0xFF })),
+                    0, 4, 0x90);
                 return tag + TextBytes("3DI") + Bytes(tag.begin() + 3, tag.begin() + 10);
             }(),
-            Tag(Frame("TIT2", Latin1Data("\xFF\xE0"))) }),
+            Tag(Frame("TIT2", Latin1Data("\xFF\xE0")) + Frame("PRIV", Bytes { 'o', 0, 0xFF, 0xFF, 0xE0, 0xFF })) }),
     [](const auto &info) { return std::string(info.param.name); });
 
 TEST(WholeTagTest, NoTagGivesNothing)
