@@ -305,7 +305,7 @@ Parse ConvertFields(std::string_view fields, const FrameContent &content, std::s
             if (field == 'Y') {
                 // Each text is followed by its time stamp; a stamp may hold zero bytes, so the
                 // texts are found one by one.
-                while (!run.empty() && at < bytes.size()) {
+                while (at < bytes.size()) {
                     const std::size_t end = TextEnd(bytes, at, encoding);
                     Append(frame.head, ConvertedText(bytes.subspan(at, end - at), encoding));
                     frame.head.insert(frame.head.end(), TerminatorSize(convertedEncoding), 0);
@@ -566,6 +566,10 @@ bool Id3v23Conversion::Convert(const SourceFrame &source, std::vector<Id3v23Fram
         return true;
     }
     if (m_version == 4 && (id == "CHAP" || id == "CTOC")) {
+        // Chapters hold frames, not chapters: one inside another means nothing, and would let a
+        // damaged tag nest them without end.
+        if (m_inChapter)
+            return true;
         if (partial)
             return false;
         // The element identifier, then times and offsets (CHAP) or flags and the identifiers of
@@ -585,6 +589,7 @@ bool Id3v23Conversion::Convert(const SourceFrame &source, std::vector<Id3v23Fram
         MemoryTagReader subFrames(bytes.subspan(at));
         const std::vector<FrameRef> refs = WalkFrames(4, subFrames, 0, true);
         Id3v23Conversion conversion(4, refs, m_unsynchronised);
+        conversion.m_inChapter = true;
         std::vector<SourceFrame> sources;
         sources.reserve(refs.size());
         std::vector<Id3v23Frame> converted;

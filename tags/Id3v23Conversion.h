@@ -50,7 +50,8 @@ struct Id3v23Frame
 ///   TORY; TIPL and TMCL become one IPLS (unless the tag has one); numbers in TCON become
 ///   references "(n)" in front of the genre texts; frames that exist only in ID3v2.4 are dropped
 ///   (ASPI EQU2 RVA2 SEEK SIGN TDEN TDRL TDTG TMOO TPRO TSOA TSOP TSOT TSST), as are compressed
-///   and encrypted frames, whose content cannot be converted. Frame flags become their ID3v2.3
+///   and encrypted frames, whose content cannot be converted. The frames inside chapters (CHAP,
+///   CTOC) are converted alike; a chapter inside a chapter is dropped. Frame flags become their ID3v2.3
 ///   counterparts; unsynchronisation and data length indicators are undone.
 /// - ID3v2.2 and 2.4: the values of a text frame (separated by NULs) are joined with "/", as
 ///   ID3v2.3 allows one value; a text frame left without text is dropped.
@@ -89,6 +90,8 @@ public:
 private:
     std::uint8_t m_version;
     bool m_unsynchronised;
+    // Converting the frames of a chapter (CHAP or CTOC).
+    bool m_inChapter = false;
     bool m_hasYear = false;
     bool m_hasDate = false;
     bool m_hasTime = false;

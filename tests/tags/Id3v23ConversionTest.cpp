@@ -279,6 +279,31 @@ INSTANTIATE_TEST_SUITE_P(Id3v24, ConversionTest,
             Tag(Frame("TIT2", Latin1Data("\xFF\xE0")) + Frame("PRIV", Bytes { 'o', 0, 0xFF, 0xFF, 0xE0, 0xFF })) }),
     [](const auto &info) { return std::string(info.param.name); });
 
+// A chapter inside a chapter means nothing and goes; a damaged tag that nests them deeply must
+// not make the conversion recurse as deep.
+TEST(WholeTagTest, ChaptersInsideChaptersAreDropped)
+{
+    const Bytes outer = TextBytes(std::string_view("c\0", 2)) + Fill(16, 1);
+    const Bytes title = Frame24("TIT2", Latin1Data("Inner"));
+    EXPECT_EQ(WholeTagBytes(Tag(Frame24("CHAP", outer + title), 0, 4)),
+        Tag(Frame("CHAP", outer + Frame("TIT2", Latin1Data("Inner")))));
+
+    // 100,000 chapters, each inside the one before, written from the outside in.
+    constexpr std::size_t Depth = 100000;
+    const std::size_t level = 10 + outer.size();
+    Bytes nested;
+    nested.reserve(Depth * level + title.size());
+    const auto append = [&](const Bytes &bytes) { nested.insert(nested.end(), bytes.begin(), bytes.end()); };
+    for (std::size_t i = 0; i < Depth; ++i) {
+        append(TextBytes("CHAP")
+            + Synchsafe(static_cast<std::uint32_t>((Depth - i) * level - 10 + title.size()))
+            + Bytes { 0, 0 });
+        append(outer);
+    }
+    append(title);
+    EXPECT_EQ(WholeTagBytes(Tag(nested, 0, 4)), Tag(Frame("CHAP", outer)));
+}
+
 TEST(WholeTagTest, NoTagGivesNothing)
 {
     EXPECT_TRUE(WholeTagBytes(Audio).empty());
