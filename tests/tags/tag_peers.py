@@ -349,15 +349,15 @@ def normalise(frame):
     """What a frame holds, as mutagen reads it: values joined with "/", genres as a set, the
     encoding left out (UTF-8 becomes UTF-16)."""
     out = {"id": frame.FrameID}
-    for spec in list(frame._framespec) + list(frame._optionalspec):
-        if spec.name == "encoding" or not hasattr(frame, spec.name):
+    for field in list(frame._framespec) + list(frame._optionalspec):
+        if field.name == "encoding" or not hasattr(frame, field.name):
             continue
-        value = getattr(frame, spec.name)
-        if spec.name == "sub_frames":
+        value = getattr(frame, field.name)
+        if field.name == "sub_frames":
             value = sorted(repr(sorted(normalise(f).items())) for f in value.values())
-        elif spec.name == "text" and isinstance(value, list):
+        elif field.name == "text" and isinstance(value, list):
             value = "/".join(str(v) for v in value)
-        out[spec.name] = value
+        out[field.name] = value
     if frame.FrameID == "TCON":
         out["text"] = sorted(set("/".join(frame.genres).split("/")))
     return out
