@@ -384,8 +384,9 @@ bool IsDigit(char c)
     return c >= '0' && c <= '9';
 }
 
-// A time stamp "yyyy-MM-ddTHH:mm:ss", or any leading part of it, in its fields; a field that
-// is not a number of one or two digits (four for the year) is empty.
+// A time stamp "yyyy-MM-ddTHH:mm:ss", or any leading part of it, in its fields. The year is its
+// first four digits; any other field that is not a number of one or two digits in its range is
+// empty.
 struct TimeStamp
 {
     std::string year, month, day, hour, minute;
@@ -411,16 +412,20 @@ TimeStamp ParseTimeStamp(std::string text)
             fields.back().push_back(c);
         }
     }
-    const auto twoDigits = [&](std::size_t i) -> std::string {
+    // A field of one or two digits within `first`..`last`, as two digits.
+    const auto twoDigits = [&](std::size_t i, int first, int last) -> std::string {
         if (i >= fields.size() || fields[i].empty() || fields[i].size() > 2
             || !std::all_of(fields[i].begin(), fields[i].end(), IsDigit))
             return {};
+        const int value = std::stoi(fields[i]);
+        if (value < first || value > last)
+            return {};
         return fields[i].size() == 1 ? "0" + fields[i] : fields[i];
     };
-    stamp.month = twoDigits(1);
-    stamp.day = twoDigits(2);
-    stamp.hour = twoDigits(3);
-    stamp.minute = twoDigits(4);
+    stamp.month = twoDigits(1, 1, 12);
+    stamp.day = twoDigits(2, 1, 31);
+    stamp.hour = twoDigits(3, 0, 23);
+    stamp.minute = twoDigits(4, 0, 59);
     return stamp;
 }
 

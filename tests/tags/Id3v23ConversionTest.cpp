@@ -184,6 +184,12 @@ INSTANTIATE_TEST_SUITE_P(Id3v24, ConversionTest,
                 + Frame("TORY", Latin1Data("1980"))) },
         ConversionCase { "YearOnly", Tag(Frame24("TDRC", Latin1Data("2004")), 0, 4),
             Tag(Frame("TYER", Latin1Data("2004"))) },
+        // Midnight is a time; month 0 is no date.
+        ConversionCase { "TimeAtMidnightWithoutDate", Tag(Frame24("TDRC", Latin1Data("2004-00-06T00:05")), 0, 4),
+            Tag(Frame("TYER", Latin1Data("2004")) + Frame("TIME", Latin1Data("0005"))) },
+        ConversionCase { "DateWithOneDigitFields", Tag(Frame24("TDRC", Latin1Data("1999-1-2 3:4")), 0, 4),
+            Tag(Frame("TYER", Latin1Data("1999")) + Frame("TDAT", Latin1Data("0201"))
+                + Frame("TIME", Latin1Data("0304"))) },
         ConversionCase { "People",
             Tag(Frame24("TIPL", Latin1Data(std::string_view("producer\0P\0", 11)))
                     + Frame24("TIT2", Latin1Data("T")) + Frame24("TMCL", Utf8Data(std::string_view("bass\0B", 6))),
