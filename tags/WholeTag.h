@@ -25,6 +25,6 @@ std::vector<std::uint8_t> WholeTagBytes(std::span<const std::uint8_t> file);
 /// without one the size it has stored (more than it holds).
 std::int64_t WholeTagSize(Id3v2Source &source);
 
-/// The ID3v1 record at the end of a file of `fileSize` bytes whose ID3v2 tag, if any, ends at
-/// `tagEnd`; empty when the last 128 bytes are no record or overlap that tag.
+/// The ID3v1 record at the end of `file`, whose ID3v2 tag, if any, ends at `tagEnd`; empty when
+/// the last 128 bytes are no record or overlap that tag.
 std::vector<std::uint8_t> TrailingRecord(const TagFile &file, std::int64_t tagEnd);
