@@ -1,12 +1,14 @@
-// Feeds arbitrary bytes, as a file, to the tag readers, and checks that what they read survives
-// being written as a tag and read again. A failed rewrite must leave the file as it was.
+// Feeds arbitrary bytes, as a whole file, to the tag readers: the seven texts of an ID3v2 tag,
+// the ID3v1 record, and the whole ID3v2 tag converted to ID3v2.3. What they read must survive
+// being written as a tag and read again, and the size count must match the tag written.
 #include "FrameText.h"
-#include "MemoryFile.h"
+#include "Id3v2Source.h"
 #include "Mp3V1Tag.h"
 #include "TID3v2.h"
-#include "TagTransfer.h"
+#include "WholeTag.h"
 
 #include <cstdlib>
+#include <span>
 #include <string>
 
 namespace {
@@ -18,101 +20,103 @@ void Check(bool condition)
 }
 
 // An ID3v1 text as it reads back after being written: up to its first NUL, then zero bytes.
-std::string CutAtNul(std::string text, std::size_t keep)
+FrameText CutAtNul(FrameText text, std::size_t keep)
 {
-    const std::size_t end = std::min(text.find('\0'), keep);
-    for (std::size_t i = end; i < text.size(); ++i)
-        text[i] = '\0';
+    const std::size_t end = std::min(text.bytes.find('\0'), keep);
+    for (std::size_t i = end; i < text.bytes.size(); ++i)
+        text.bytes[i] = '\0';
     return text;
 }
 
-// The ID3v2 tag WriteTags makes of the texts, as bytes (the steps of WriteTags, without the file).
-std::vector<std::uint8_t> Id3v2TagOf(const TagTexts &texts)
+void CheckId3v1RoundTrip(std::span<const std::uint8_t, Mp3V1Tag::RecordSize> record)
 {
-    TID3v2 tag;
-    tag.FSetTitle(texts.Title, texts.TitleEncoding);
-    tag.FSetArtist(texts.Artist, texts.ArtistEncoding);
-    tag.FSetAlbum(texts.Album, texts.AlbumEncoding);
-    tag.FSetYear(texts.Year, texts.YearEncoding);
-    tag.FSetComment(texts.Comment, texts.CommentEncoding);
-    tag.FSetGenre(texts.Genre, texts.GenreEncoding);
-    tag.FSetTrack(static_cast<std::uint8_t>(std::stoi(texts.Track)));
-    return tag.TagBytes();
+    Mp3V1Tag read;
+    if (!read.ParseRecord(record))
+        return;
+    const TagTexts &texts = read.Texts;
+    Check(texts[TitleSlot].bytes.size() == 30 && texts[YearSlot].bytes.size() == 4
+        && texts[CommentSlot].bytes.size() == 30);
+    Mp3V1Tag again;
+    Check(again.ParseRecord(read.RecordBytes()));
+    for (const FrameSlot slot : { TitleSlot, ArtistSlot, AlbumSlot })
+        Check(again.Texts[slot] == CutAtNul(texts[slot], 30));
+    Check(again.Texts[YearSlot] == CutAtNul(texts[YearSlot], 4));
+    Check(again.Texts[GenreSlot] == texts[GenreSlot]);
+    Check(
+        again.Texts[CommentSlot].bytes.substr(0, 29) == CutAtNul(texts[CommentSlot], 28).bytes.substr(0, 29));
+    Check(again.Texts[TrackSlot] == texts[TrackSlot]);
 }
 
 // An empty text writes no frame, so the encoding it had is not kept; compare it as Latin1.
 TagTexts WithoutEncodingOfEmptyTexts(TagTexts texts)
 {
-    const auto clear = [](const std::string &text, TextEncoding &encoding) {
-        if (text.empty())
-            encoding = TextEncoding::Latin1;
-    };
-    clear(texts.Title, texts.TitleEncoding);
-    clear(texts.Artist, texts.ArtistEncoding);
-    clear(texts.Album, texts.AlbumEncoding);
-    clear(texts.Year, texts.YearEncoding);
-    clear(texts.Genre, texts.GenreEncoding);
-    clear(texts.Comment, texts.CommentEncoding);
+    for (FrameText &text : texts) {
+        if (text.bytes.empty())
+            text.encoding = TextEncoding::Latin1;
+    }
     return texts;
 }
 
-void CheckId3v2RoundTrip(const TagTexts &texts)
+void CheckId3v2RoundTrip(const TID3v2 &read)
 {
-    const std::vector<std::uint8_t> tag = Id3v2TagOf(texts);
-    const MemoryFile written(tag.data(), tag.size());
-    TagTexts again;
-    Check(ReadTags(written.path(), again) == Id3v2Tag);
+    TID3v2 again;
+    const std::vector<std::uint8_t> tag = read.TagBytes();
+    Check(!tag.empty());
+    Check(again.ReadFromBytes(tag) && again.Exists && again.Version == 3);
     // Reading trims both ends; a genre that had a blank after its "(n)" loses it the second time.
-    TagTexts expected = texts;
-    const FrameText genre = ParseGenre({ texts.Genre, texts.GenreEncoding });
-    expected.Genre = genre.bytes;
-    Check(again == WithoutEncodingOfEmptyTexts(expected));
+    TagTexts expected = read.Texts;
+    expected[GenreSlot] = ParseGenre(expected[GenreSlot]);
+    Check(again.Texts == WithoutEncodingOfEmptyTexts(expected));
 }
 
-void CheckId3v1RoundTrip(const TagTexts &texts)
+// Whether the size count may read less than it needs: unsynchronised ID3v2.4 frames longer than
+// it reads.
+bool SizeMayBeApproximate(Id3v2Source &source)
 {
-    const MemoryFile written(nullptr, 0);
-    Check(WriteTags(written.path(), Id3v1Tag, texts));
-    TagTexts again;
-    Check(ReadTags(written.path(), again) == Id3v1Tag);
-    Check(again.Title == CutAtNul(texts.Title, 30));
-    Check(again.Artist == CutAtNul(texts.Artist, 30));
-    Check(again.Album == CutAtNul(texts.Album, 30));
-    Check(again.Year == CutAtNul(texts.Year, 4));
-    Check(again.Genre == texts.Genre);
-    Check(again.Comment.substr(0, 29) == CutAtNul(texts.Comment, 28).substr(0, 29));
-    Check(again.Track == texts.Track);
+    if (source.header().MajorVersion != 4)
+        return false;
+    for (const FrameRef &frame : source.frames()) {
+        if ((source.header().Unsynchronised() || (frame.flags & 0x0002) != 0) && frame.size > 128 * 1024)
+            return true;
+    }
+    return false;
+}
+
+void CheckWholeTag(std::span<const std::uint8_t> file, const TID3v2 &texts)
+{
+    Id3v2Source source(file);
+    const std::vector<std::uint8_t> tag = WholeTagBytes(source);
+    Check(tag.empty() == !source.exists());
+    if (tag.empty())
+        return;
+    if (!SizeMayBeApproximate(source))
+        Check(WholeTagSize(source) == static_cast<std::int64_t>(tag.size()));
+
+    // The converted tag is an ID3v2.3 tag that converts to itself: every frame is kept.
+    Check(tag[3] == 3 && tag[5] == 0);
+    Check(WholeTagBytes(tag) == tag);
+    // The seven texts read from it are the ones read from the source.
+    TID3v2 again;
+    Check(again.ReadFromBytes(tag));
+    Check(again.Texts == texts.Texts);
 }
 
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size)
 {
-    const MemoryFile file(data, size);
+    const std::span<const std::uint8_t> file(data, size);
 
     TID3v2 id3v2;
-    const bool headerRead = id3v2.ReadFromFile(file.path());
+    const bool headerRead = id3v2.ReadFromBytes(file);
     Check(headerRead == (size >= 10));
     Check(id3v2.Exists == (size >= 10 && data[0] == 'I' && data[1] == 'D' && data[2] == '3'));
-
-    Mp3V1Tag id3v1;
-    id3v1.FileName = file.path();
-    const bool recordRead = id3v1.ReadTag();
-    Check(!recordRead || (id3v1.Title.size() == 30 && id3v1.Year.size() == 4 && id3v1.Comment.size() == 30));
-
-    TagTexts texts;
-    const TagKind kind = ReadTags(file.path(), texts);
-    if (kind == Id3v2Tag)
-        CheckId3v2RoundTrip(texts);
-    else if (kind == Id3v1Tag)
-        CheckId3v1RoundTrip(texts);
-
-    // No temporary file can be made beside a file in /proc, so the rewrite fails; the file must
-    // then read exactly as before.
-    if (kind != NoTag) {
-        Check(!WriteTags(file.path(), kind == Id3v1Tag ? Id3v2Tag : kind, texts));
-        TagTexts after;
-        Check(ReadTags(file.path(), after) == kind && after == texts);
+    if (id3v2.Exists) {
+        CheckId3v2RoundTrip(id3v2);
+        CheckWholeTag(file, id3v2);
     }
+
+    if (size >= Mp3V1Tag::RecordSize)
+        CheckId3v1RoundTrip(file.last<Mp3V1Tag::RecordSize>());
     return 0;
 }

@@ -47,20 +47,6 @@ FrameText Trim(const FrameText &text, bool left)
     return { EncodeUtf16(decoded), TextEncoding::Utf16 };
 }
 
-// The text as 8-bit characters for the number and genre parsers: bytes stay bytes, a UTF-16
-// unit above 0x7F becomes 0xFF, which is neither a digit nor a sign nor a parenthesis.
-std::string NarrowText(const FrameText &text)
-{
-    if (text.encoding != TextEncoding::Utf16)
-        return text.bytes;
-    const Utf16Units decoded = DecodeUtf16(text.bytes);
-    std::string narrow;
-    narrow.reserve(decoded.units.size());
-    for (const char16_t unit : decoded.units)
-        narrow.push_back(unit < 0x80 ? static_cast<char>(unit) : '\xFF');
-    return narrow;
-}
-
 int DigitValue(char c, int base)
 {
     int value = 99;
@@ -141,6 +127,65 @@ Utf16Units DecodeUtf16(std::string_view bytes)
     return text;
 }
 
+std::u16string DecodeUtf8(std::string_view bytes)
+{
+    constexpr char16_t Replacement = 0xFFFD;
+    std::u16string units;
+    units.reserve(bytes.size());
+    std::size_t i = 0;
+    while (i < bytes.size()) {
+        const auto lead = static_cast<unsigned char>(bytes[i]);
+        // Sequence length and the smallest value it may carry (shorter forms are overlong).
+        std::size_t length = 1;
+        char32_t value = lead;
+        char32_t least = 0;
+        if (lead >= 0xF0 && lead <= 0xF4) {
+            length = 4;
+            value = lead & 0x07;
+            least = 0x10000;
+        } else if (lead >= 0xE0 && lead <= 0xEF) {
+            length = 3;
+            value = lead & 0x0F;
+            least = 0x800;
+        } else if (lead >= 0xC2 && lead <= 0xDF) {
+            length = 2;
+            value = lead & 0x1F;
+            least = 0x80;
+        } else if (lead >= 0x80) {
+            units.push_back(Replacement);
+            ++i;
+            continue;
+        }
+        std::size_t taken = 1;
+        while (taken < length && i + taken < bytes.size()
+            && (static_cast<unsigned char>(bytes[i + taken]) & 0xC0) == 0x80) {
+            value = (value << 6) | (static_cast<unsigned char>(bytes[i + taken]) & 0x3F);
+            ++taken;
+        }
+        i += taken;
+        if (taken < length || value < least || value > 0x10FFFF || (value >= 0xD800 && value <= 0xDFFF)) {
+            units.push_back(Replacement);
+        } else if (value >= 0x10000) {
+            value -= 0x10000;
+            units.push_back(static_cast<char16_t>(0xD800 + (value >> 10)));
+            units.push_back(static_cast<char16_t>(0xDC00 + (value & 0x3FF)));
+        } else {
+            units.push_back(static_cast<char16_t>(value));
+        }
+    }
+    return units;
+}
+
+std::u16string DecodeUtf16BigEndian(std::string_view bytes)
+{
+    std::u16string units;
+    units.reserve(bytes.size() / 2);
+    for (std::size_t i = 0; i + 1 < bytes.size(); i += 2)
+        units.push_back(static_cast<char16_t>(
+            (static_cast<unsigned char>(bytes[i]) << 8) | static_cast<unsigned char>(bytes[i + 1])));
+    return units;
+}
+
 std::string EncodeUtf16(const Utf16Units &text)
 {
     std::string bytes;
@@ -160,6 +205,18 @@ std::string EncodeUtf16(const Utf16Units &text)
             put(ByteOrderMark);
     }
     return bytes;
+}
+
+std::string NarrowText(const FrameText &text)
+{
+    if (text.encoding != TextEncoding::Utf16)
+        return text.bytes;
+    const Utf16Units decoded = DecodeUtf16(text.bytes);
+    std::string narrow;
+    narrow.reserve(decoded.units.size());
+    for (const char16_t unit : decoded.units)
+        narrow.push_back(unit < 0x80 ? static_cast<char>(unit) : '\xFF');
+    return narrow;
 }
 
 FrameText TrimText(const FrameText &text)

@@ -37,9 +37,21 @@ struct Utf16Units
 /// order kept is that of the first mark; a lone byte at the end is dropped.
 Utf16Units DecodeUtf16(std::string_view bytes);
 
+/// Decodes UTF-8 into UTF-16 code units. A byte that neither starts nor continues a valid
+/// sequence, an overlong form, a surrogate or a value past U+10FFFF gives U+FFFD; a NUL stays a
+/// zero unit.
+std::u16string DecodeUtf8(std::string_view bytes);
+
+/// Decodes UTF-16 stored big-endian without byte-order marks; a lone byte at the end is dropped.
+std::u16string DecodeUtf16BigEndian(std::string_view bytes);
+
 /// Stores code units in the form of FrameText: each value led by a byte-order mark. No units
 /// give no bytes.
 std::string EncodeUtf16(const Utf16Units &text);
+
+/// The text as 8-bit characters for the number parsers: bytes stay bytes, a UTF-16 unit above
+/// 0x7F becomes 0xFF, which is neither a digit nor a sign nor a parenthesis.
+std::string NarrowText(const FrameText &text);
 
 /// Removes every leading and trailing byte (or, for UTF-16, code unit) of value 0x20 or less:
 /// blanks, control characters and NUL. Inner ones stay.

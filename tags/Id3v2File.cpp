@@ -12,35 +12,24 @@
 
 namespace {
 
-constexpr std::size_t FrameHeaderSize = 10;
 constexpr std::size_t CopyChunkSize = 64 * 1024;
-
-bool IsFrameIdStart(std::uint8_t b)
-{
-    return b >= 'A' && b <= 'Z';
-}
-
-bool IsWantedFrame(std::span<const std::uint8_t, 4> id)
-{
-    const std::string_view name(reinterpret_cast<const char *>(id.data()), id.size());
-    return std::find(FrameIds.begin(), FrameIds.end(), name) != FrameIds.end();
-}
 
 // Copies the file from `offset` to its end; reads until the file ends rather than trusting the
 // size taken earlier.
-bool CopyRest(const TagFile &source, std::int64_t offset, TagFile &target, std::int64_t targetOffset)
+bool CopyRest(const TagFile &source, std::int64_t offset, TagFile &target, std::int64_t targetOffset,
+    std::int64_t &copied)
 {
     std::vector<std::uint8_t> chunk(CopyChunkSize);
+    copied = 0;
     for (;;) {
-        const std::int64_t got = source.readAt(offset, chunk.data(), chunk.size());
+        const std::int64_t got = source.readAt(offset + copied, chunk.data(), chunk.size());
         if (got < 0)
             return false;
         if (got == 0)
             return true;
-        if (!target.writeAt(targetOffset, chunk.data(), static_cast<std::size_t>(got)))
+        if (!target.writeAt(targetOffset + copied, chunk.data(), static_cast<std::size_t>(got)))
             return false;
-        offset += got;
-        targetOffset += got;
+        copied += got;
     }
 }
 
@@ -57,7 +46,8 @@ void SyncFolder(const std::filesystem::path &folder)
 
 // Writes the new file under the temporary name and puts it in place of the original.
 bool WriteReplacement(const TagFile &source, std::int64_t copyFrom, std::span<const std::uint8_t> newTag,
-    const std::filesystem::path &fileName, const std::filesystem::path &tempName)
+    std::span<const std::uint8_t> trailer, const std::filesystem::path &fileName,
+    const std::filesystem::path &tempName)
 {
     struct stat original = {};
     if (::fstat(source.descriptor(), &original) != 0)
@@ -66,8 +56,10 @@ bool WriteReplacement(const TagFile &source, std::int64_t copyFrom, std::span<co
     TagFile temp(tempName, TagFile::Mode::CreateNew);
     if (!temp.isOpen())
         return false;
+    std::int64_t written = 0;
     bool done = temp.writeAt(0, newTag.data(), newTag.size())
-        && CopyRest(source, copyFrom, temp, static_cast<std::int64_t>(newTag.size()))
+        && CopyRest(source, copyFrom, temp, static_cast<std::int64_t>(newTag.size()), written)
+        && temp.writeAt(static_cast<std::int64_t>(newTag.size()) + written, trailer.data(), trailer.size())
         && ::fsync(temp.descriptor()) == 0;
     if (done) {
         // The new file stands in for the old one: same owner where allowed (only root may give a
@@ -106,41 +98,31 @@ bool LoadHeader(const TagFile &file, TagInfo &info)
     return got == static_cast<std::int64_t>(header.size());
 }
 
-void LoadFrames(const std::filesystem::path &fileName, TagInfo &info)
+std::int64_t LeadingTagsEnd(const TagFile &file)
 {
-    const TagFile file(fileName, TagFile::Mode::Read);
-    if (!file.isOpen())
-        return;
-    const std::int64_t tagEnd = DeclaredTagSize(info);
     const std::int64_t fileSize = file.size();
-    std::int64_t position = static_cast<std::int64_t>(TagInfo::HeaderSize);
-    // Frame header: identifier (4), data size (4, big-endian), flags (2); the data follows.
-    std::array<std::uint8_t, FrameHeaderSize> header {};
-    while (position < tagEnd && position < fileSize
-        && tagEnd - position >= static_cast<std::int64_t>(FrameHeaderSize)) {
-        if (file.readAt(position, header.data(), header.size()) != static_cast<std::int64_t>(header.size()))
-            return;
-        // Padding (zero bytes) or damage: no frame starts here.
-        if (!IsFrameIdStart(header[0]))
-            return;
-        const std::span<const std::uint8_t, 4> id(header.data(), 4);
-        const std::int32_t size = BigEndianToInt(std::span<const std::uint8_t, 4>(header.data() + 4, 4));
-        if (size < 0)
-            return;
-        const std::int64_t dataStart = position + static_cast<std::int64_t>(FrameHeaderSize);
-        if (IsWantedFrame(id)) {
-            const std::int64_t length = std::min<std::int64_t>(size, tagEnd - dataStart);
-            std::string data(static_cast<std::size_t>(length), '\0');
-            if (file.readAt(dataStart, data.data(), data.size()) != length)
-                return;
-            StoreFrameText(id, data, info);
-        }
-        position = dataStart + size;
+    std::int64_t end = 0;
+    std::array<std::uint8_t, TagInfo::HeaderSize> header {};
+    std::array<std::uint8_t, 3> footer {};
+    for (;;) {
+        if (file.readAt(end, header.data(), header.size()) != static_cast<std::int64_t>(header.size()))
+            return end;
+        const TagInfo info = TagInfo::Parse(header, fileSize);
+        const std::int64_t tagEnd = end + static_cast<std::int64_t>(TagInfo::HeaderSize) + info.BodySize();
+        if (!info.HasIdentifier() || tagEnd > fileSize)
+            return end;
+        end = tagEnd;
+        // An encoder that copies a tag may leave its footer out and keep the flag that announces
+        // it: only a footer that is there goes.
+        if (info.HasFooter() && file.readAt(end, footer.data(), footer.size()) == 3
+            && footer == std::array<std::uint8_t, 3> { '3', 'D', 'I' }
+            && end + static_cast<std::int64_t>(TagInfo::FooterSize) <= fileSize)
+            end += static_cast<std::int64_t>(TagInfo::FooterSize);
     }
 }
 
-bool ReplaceTagInFile(
-    const std::filesystem::path &fileName, std::optional<std::span<const std::uint8_t>> newTag)
+bool ReplaceTagInFile(const std::filesystem::path &fileName,
+    std::optional<std::span<const std::uint8_t>> newTag, std::span<const std::uint8_t> trailer)
 {
     struct stat status = {};
     if (::stat(fileName.c_str(), &status) != 0 || !S_ISREG(status.st_mode))
@@ -159,7 +141,7 @@ bool ReplaceTagInFile(
         return false;
     if (!newTag && !info.HasIdentifier())
         return false;
-    const std::int64_t copyFrom = info.HasIdentifier() ? DeclaredTagSize(info) : 0;
+    const std::int64_t copyFrom = LeadingTagsEnd(source);
 
     // A file left under the temporary name by an earlier run gives way; anything else there
     // (a folder) makes the rewrite fail without touching it.
@@ -170,5 +152,5 @@ bool ReplaceTagInFile(
         ::unlink(tempName.c_str());
 
     return WriteReplacement(
-        source, copyFrom, newTag.value_or(std::span<const std::uint8_t> {}), fileName, tempName);
+        source, copyFrom, newTag.value_or(std::span<const std::uint8_t> {}), trailer, fileName, tempName);
 }

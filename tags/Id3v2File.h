@@ -15,21 +15,20 @@ bool LoadHeader(const std::filesystem::path &fileName, TagInfo &info);
 /// As above, on a file that is already open.
 bool LoadHeader(const TagFile &file, TagInfo &info);
 
-/// Walks the ID3v2.3 frames that follow the header loaded into `info` and keeps the data of the
-/// seven frames of FrameIds in its FrameTexts. The walk ends at the declared end of the tag, at
-/// a frame identifier that does not start with "A"-"Z" (padding), at a negative frame size,
-/// and silently at any read error. A frame's data is read whole, but never past the declared
-/// end of the tag; a frame header must lie inside the tag.
-void LoadFrames(const std::filesystem::path &fileName, TagInfo &info);
+/// Where the audio starts after the ID3v2 tags at the start of an open file: after the first
+/// tag (its declared size, and its footer when one is really there) and after every further tag
+/// that starts right where the one before ends. 0 without a tag; a tag that would reach past the
+/// end of the file ends the count before it.
+std::int64_t LeadingTagsEnd(const TagFile &file);
 
-/// Puts `newTag` in front of the file's audio data, or with no new tag removes the ID3v2 tag.
+/// Puts `newTag` in front of the file's audio data, or with no new tag removes the ID3v2 tag;
+/// `trailer` goes after the audio.
 ///
-/// The old tag (its declared size, header included) is dropped when the file starts with "ID3"
-/// and the tag lies inside the file; otherwise the whole file is kept after the new tag. The
-/// file is first made writable for its owner. The new content goes to "<name>~" beside the file,
-/// is flushed to disk, takes over the file's permissions and then replaces the file in one
-/// rename, so the file is either rewritten completely or left as it was; no temporary file is
-/// left behind on failure. False when the file is missing, shorter than 10 bytes, not a regular
-/// file, locked by another program, when removing from a file without "ID3", or on any error.
-bool ReplaceTagInFile(
-    const std::filesystem::path &fileName, std::optional<std::span<const std::uint8_t>> newTag);
+/// The old tags (see LeadingTagsEnd) are dropped; the rest of the file is kept. The file is
+/// first made writable for its owner. The new content goes to "<name>~" beside the file, is
+/// flushed to disk, takes over the file's permissions and then replaces the file in one rename,
+/// so the file is either rewritten completely or left as it was; no temporary file is left
+/// behind on failure. False when the file is missing, shorter than 10 bytes, not a regular file,
+/// locked by another program, when removing from a file without "ID3", or on any error.
+bool ReplaceTagInFile(const std::filesystem::path &fileName,
+    std::optional<std::span<const std::uint8_t>> newTag, std::span<const std::uint8_t> trailer = {});

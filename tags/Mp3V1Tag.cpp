@@ -12,53 +12,94 @@
 
 namespace {
 
-constexpr std::size_t RecordSize = 128;
-constexpr std::size_t TitleAt = 3;
-constexpr std::size_t ArtistAt = 33;
-constexpr std::size_t AlbumAt = 63;
 constexpr std::size_t YearAt = 93;
-constexpr std::size_t CommentAt = 97;
 constexpr std::size_t TrackAt = 126;
 constexpr std::size_t GenreAt = 127;
-constexpr std::size_t TextWidth = 30;
-constexpr std::size_t YearWidth = 4;
-constexpr std::size_t CommentWidth = 28;
 
-using Record = std::array<std::uint8_t, RecordSize>;
+// Where the plain texts lie in the record: their offset, the bytes read, the bytes written. The
+// comment is read with the ID3v1.1 zero and track bytes after it (or as the whole ID3v1.0
+// comment) and written in the 28 bytes ID3v1.1 leaves it.
+struct Field
+{
+    FrameSlot slot;
+    std::size_t at;
+    std::size_t readWidth;
+    std::size_t writeWidth;
+};
+constexpr std::array<Field, 5> Fields { { { TitleSlot, 3, 30, 30 }, { ArtistSlot, 33, 30, 30 },
+    { AlbumSlot, 63, 30, 30 }, { YearSlot, YearAt, 4, 4 }, { CommentSlot, 97, 30, 28 } } };
 
 bool IsDigit(char c)
 {
     return c >= '0' && c <= '9';
 }
 
-std::string Field(const Record &record, std::size_t at, std::size_t width)
+// The bytes of a text for the record: ISO-8859-1 as it is; UTF-16 narrowed, a character
+// beyond ISO-8859-1 as "?".
+std::string Latin1Bytes(const FrameText &text)
 {
-    return std::string(reinterpret_cast<const char *>(record.data() + at), width);
+    if (text.encoding != TextEncoding::Utf16)
+        return text.bytes;
+    std::string bytes;
+    for (const char16_t unit : DecodeUtf16(text.bytes).units)
+        bytes.push_back(unit <= 0xFF ? static_cast<char>(unit) : '?');
+    return bytes;
 }
 
-// The text up to its first NUL, cut to `width` bytes, into a zero-filled field.
-void PutText(Record &record, std::size_t at, std::size_t width, std::string_view text)
+std::string DigitsOnly(std::string text)
 {
-    text = text.substr(0, std::min({ text.find('\0'), text.size(), width }));
-    std::copy(text.begin(), text.end(), record.begin() + static_cast<std::ptrdiff_t>(at));
-}
-
-// Every byte that is not a digit counts as "0"; an empty text is 0; above 255 gives 0. The value
-// stops growing at 256, so any number of digits is safe.
-std::uint8_t TrackByte(std::string_view text)
-{
-    unsigned value = 0;
-    for (const char c : text)
-        value = std::min(value * 10 + (IsDigit(c) ? static_cast<unsigned>(c - '0') : 0), 256u);
-    return value > 255 ? 0 : static_cast<std::uint8_t>(value);
+    std::replace_if(
+        text.begin(), text.end(), [](char c) { return !IsDigit(c); }, '\0');
+    return text;
 }
 
 } // namespace
 
+bool Mp3V1Tag::IsRecord(std::span<const std::uint8_t, RecordSize> record)
+{
+    return std::memcmp(record.data(), "TAG", 3) == 0;
+}
+
+bool Mp3V1Tag::ParseRecord(std::span<const std::uint8_t, RecordSize> record)
+{
+    if (!IsRecord(record))
+        return false;
+    for (const Field &field : Fields) {
+        Texts[field.slot]
+            = { std::string(reinterpret_cast<const char *>(record.data() + field.at), field.readWidth),
+                  TextEncoding::Latin1 };
+    }
+    Texts[YearSlot].bytes = DigitsOnly(Texts[YearSlot].bytes);
+    Texts[GenreSlot] = { std::string(GenreNames::Name(record[GenreAt])), TextEncoding::Latin1 };
+    // A blank here is the padding of an ID3v1.0 comment, not track 32.
+    Texts[TrackSlot]
+        = { record[TrackAt] == ' ' ? TrackText(0) : TrackText(record[TrackAt]), TextEncoding::Latin1 };
+    return true;
+}
+
+Mp3V1Tag::Record Mp3V1Tag::RecordBytes() const
+{
+    Record record {};
+    std::memcpy(record.data(), "TAG", 3);
+    for (const Field &field : Fields) {
+        std::string text = Latin1Bytes(Texts[field.slot]);
+        if (field.slot == YearSlot)
+            text = DigitsOnly(text);
+        // The text up to its first NUL, cut to the field; the rest of the field stays zero.
+        text.resize(std::min({ text.find('\0'), text.size(), field.writeWidth }));
+        std::copy(text.begin(), text.end(), record.begin() + static_cast<std::ptrdiff_t>(field.at));
+    }
+    record[TrackAt - 1] = 0;
+    const TrackNumber track = ReadTrackNumber(Latin1Bytes(Texts[TrackSlot]));
+    record[TrackAt] = track.fits ? track.lowBits : 0;
+    record[GenreAt] = GenreNames::Code(Latin1Bytes(Texts[GenreSlot]));
+    return record;
+}
+
 bool Mp3V1Tag::ReadTag()
 {
-    Year.clear();
-    Track.clear();
+    Texts[YearSlot] = {};
+    Texts[TrackSlot] = {};
 
     const TagFile file(FileName, TagFile::Mode::Read);
     if (!file.isOpen())
@@ -70,22 +111,7 @@ bool Mp3V1Tag::ReadTag()
     if (file.readAt(size - static_cast<std::int64_t>(RecordSize), record.data(), record.size())
         != static_cast<std::int64_t>(record.size()))
         return false;
-    if (std::memcmp(record.data(), "TAG", 3) != 0)
-        return false;
-
-    Title = Field(record, TitleAt, TextWidth);
-    Artist = Field(record, ArtistAt, TextWidth);
-    Album = Field(record, AlbumAt, TextWidth);
-    Year = Field(record, YearAt, YearWidth);
-    std::replace_if(
-        Year.begin(), Year.end(), [](char c) { return !IsDigit(c); }, '\0');
-    // Bytes 97-126: the ID3v1.1 comment, its zero byte and the track byte, or the whole ID3v1.0
-    // comment.
-    Comment = Field(record, CommentAt, TextWidth);
-    Genre = GenreNames::Name(record[GenreAt]);
-    // A blank here is the padding of an ID3v1.0 comment, not track 32.
-    Track = record[TrackAt] == ' ' ? "0" : std::to_string(record[TrackAt]);
-    return true;
+    return ParseRecord(record);
 }
 
 bool Mp3V1Tag::WriteTag()
@@ -101,19 +127,7 @@ bool Mp3V1Tag::WriteTag()
     if (!file.tryLock())
         return false;
 
-    Record record {};
-    std::memcpy(record.data(), "TAG", 3);
-    PutText(record, TitleAt, TextWidth, Title);
-    PutText(record, ArtistAt, TextWidth, Artist);
-    PutText(record, AlbumAt, TextWidth, Album);
-    std::string year = Year;
-    std::replace_if(
-        year.begin(), year.end(), [](char c) { return !IsDigit(c); }, '\0');
-    PutText(record, YearAt, YearWidth, year);
-    PutText(record, CommentAt, CommentWidth, Comment);
-    record[TrackAt - 1] = 0;
-    record[TrackAt] = TrackByte(Track);
-    record[GenreAt] = GenreNames::Code(Genre);
+    const Record record = RecordBytes();
 
     // Always appended: a record already at the end is neither looked for nor replaced.
     const std::int64_t size = file.size();

@@ -3,32 +3,15 @@
 #include <array>
 #include <cstdint>
 #include <span>
-#include <string>
-#include <string_view>
-#include <vector>
 
-/// Identifiers of the seven ID3v2.3 frames the program reads and writes, in the order in which
-/// they are written: title, artist, album, track, year, genre, comment.
-inline constexpr std::array<std::string_view, 7> FrameIds { "TIT2", "TPE1", "TALB", "TRCK", "TYER", "TCON",
-    "COMM" };
-
-/// Slots of FrameIds and TagInfo::FrameTexts.
-enum FrameSlot : std::size_t {
-    TitleSlot,
-    ArtistSlot,
-    AlbumSlot,
-    TrackSlot,
-    YearSlot,
-    GenreSlot,
-    CommentSlot
-};
-
-/// Working record of an ID3v2 tag while it is read or written: the 10-byte tag header, the size
-/// of the file it came from, and the data of the seven frames (encoding byte first).
+/// The 10-byte header that starts an ID3v2 tag, and the size of the file it came from.
+///
+/// Layout: "ID3", major version, revision, flags, and the size of the tag after the header as
+/// four 7-bit groups (a "synchsafe" number). Flag bits: 0x80 unsynchronisation (in ID3v2.4:
+/// of every frame), 0x40 an extended header follows (in ID3v2.2: the tag is compressed),
+/// 0x10 a 10-byte footer follows the tag (ID3v2.4 only).
 struct TagInfo
 {
-    // The 10 bytes at the start of the file: "ID3", major version, revision, flags and the tag
-    // size without the header as four 7-bit groups (a "synchsafe" number).
     std::array<char, 3> Identifier {};
     std::uint8_t MajorVersion = 0;
     std::uint8_t Revision = 0;
@@ -36,9 +19,12 @@ struct TagInfo
     std::array<std::uint8_t, 4> SizeBytes {};
 
     std::int64_t FileSize = 0;
-    std::array<std::string, FrameIds.size()> FrameTexts;
 
     static constexpr std::size_t HeaderSize = 10;
+    static constexpr std::size_t FooterSize = 10;
+
+    /// Reads the header from the first 10 bytes of `bytes`; FileSize becomes `fileSize`.
+    static TagInfo Parse(std::span<const std::uint8_t, HeaderSize> bytes, std::int64_t fileSize);
 
     /// Whether the header starts with "ID3".
     bool HasIdentifier() const;
@@ -46,29 +32,21 @@ struct TagInfo
     void SetHeaderBytes(std::span<const std::uint8_t, HeaderSize> bytes);
     /// The header fields as their 10 bytes.
     std::array<std::uint8_t, HeaderSize> HeaderBytes() const;
+
+    /// Whether this program reads the frames of the tag: ID3v2.2 (unless compressed), 2.3, 2.4.
+    bool FramesReadable() const;
+    bool Unsynchronised() const { return (Flags & 0x80) != 0; }
+    bool HasExtendedHeader() const { return MajorVersion >= 3 && (Flags & 0x40) != 0; }
+    bool HasFooter() const { return MajorVersion == 4 && (Flags & 0x10) != 0; }
+
+    /// The size of the tag after the header as declared, the size bytes used whole (their top
+    /// bits not masked off).
+    std::int64_t BodySize() const;
+    /// Where the tag ends as declared: header, body and a footer when the flags announce one.
+    std::int64_t DeclaredEnd() const;
 };
 
-/// The whole tag size the header declares, 10 header bytes included. The four size bytes are
-/// used as they are, their top bits not masked off. 0 when the tag would reach past the end of
-/// the file.
+/// The whole tag size the header declares, 10 header bytes included (a footer not). The four
+/// size bytes are used as they are, their top bits not masked off. 0 when the tag would reach
+/// past the end of the file.
 std::int32_t DeclaredTagSize(const TagInfo &info);
-
-/// Four bytes, most significant first, as a signed 32-bit number: the frame size field of an
-/// ID3v2.3 frame header.
-std::int32_t BigEndianToInt(std::span<const std::uint8_t, 4> bytes);
-
-/// The inverse of BigEndianToInt.
-std::array<std::uint8_t, 4> IntToBigEndian(std::uint32_t value);
-
-/// Keeps `data` as the data of every frame slot whose identifier equals `identifier`; a later
-/// frame of the same identifier replaces an earlier one, other identifiers are ignored.
-void StoreFrameText(std::span<const std::uint8_t, 4> identifier, std::string_view data, TagInfo &info);
-
-/// Sets the header for a new ID3v2.3.0 tag holding the non-empty frame slots: "ID3", version 3,
-/// revision 0, no flags, and as size the frames' total (10 header bytes plus the data of each
-/// frame) as a synchsafe number. False when the total does not fit in its 28 bits.
-bool FillHeader(TagInfo &info);
-
-/// The complete tag for the header and frame slots: the header, then a frame for each non-empty
-/// slot in slot order, with no padding after the last frame. Call FillHeader first.
-std::vector<std::uint8_t> BuildTag(const TagInfo &info);

@@ -179,4 +179,44 @@ TEST(CommentFrameDataTest, WritesLanguageAndEmptyDescriptionInTheTextsEncoding)
     EXPECT_EQ(CommentFrameData(Latin1("")), "");
 }
 
+struct Utf8Case
+{
+    const char *name;
+    std::string_view bytes;
+    std::u16string_view units;
+};
+
+void PrintTo(const Utf8Case &c, std::ostream *os)
+{
+    *os << c.name;
+}
+
+class Utf8Test : public testing::TestWithParam<Utf8Case>
+{
+};
+
+TEST_P(Utf8Test, DecodesIntoUtf16Units)
+{
+    EXPECT_EQ(DecodeUtf8(GetParam().bytes), GetParam().units);
+}
+
+// A byte that cannot start a sequence, and a sequence that is cut short or encodes a value it
+// must not, each stand for one replacement character.
+INSTANTIATE_TEST_SUITE_P(Texts, Utf8Test,
+    testing::Values(Utf8Case { "Ascii", "abc", u"abc" },
+        Utf8Case { "NulKept", std::string_view("a\0b", 3), std::u16string_view(u"a\0b", 3) },
+        Utf8Case {
+            "TwoThreeAndFourBytes", "\xC3\xA9\xE4\xB8\xAD\xF0\x9F\x8E\xB5", u"\u00E9\u4E2D\U0001F3B5" },
+        Utf8Case { "LoneContinuation",
+            "a\x80"
+            "b",
+            u"a\uFFFDb" },
+        Utf8Case { "CutSequence", "a\xE4\xB8", u"a\uFFFD" },
+        Utf8Case { "CutBeforeAnotherLead", "\xE4\xB8\xC3\xA9", u"\uFFFD\u00E9" },
+        Utf8Case { "Overlong", "\xC0\xAF\xE0\x80\xAF", u"\uFFFD\uFFFD\uFFFD" },
+        Utf8Case { "Surrogate", "\xED\xA0\x80", u"\uFFFD" },
+        Utf8Case { "BeyondUnicode", "\xF4\x90\x80\x80", u"\uFFFD" },
+        Utf8Case { "InvalidLead", "\xFF\xFE", u"\uFFFD\uFFFD" }),
+    [](const auto &info) { return std::string(info.param.name); });
+
 } // namespace

@@ -61,13 +61,7 @@ TEST_P(ReadTagTest, FillsTheTextsFromTheLastRecord)
     ASSERT_EQ(tag.ReadTag(), c.found);
     if (!c.found)
         return;
-    EXPECT_EQ(tag.Title, c.title);
-    EXPECT_EQ(tag.Artist, c.artist);
-    EXPECT_EQ(tag.Album, c.album);
-    EXPECT_EQ(tag.Year, c.year);
-    EXPECT_EQ(tag.Genre, c.genre);
-    EXPECT_EQ(tag.Comment, c.comment);
-    EXPECT_EQ(tag.Track, c.track);
+    EXPECT_EQ(tag.Texts, Latin1Texts(c.title, c.artist, c.album, c.year, c.genre, c.comment, c.track));
 }
 
 INSTANTIATE_TEST_SUITE_P(Records, ReadTagTest,
@@ -121,15 +115,9 @@ TEST(ReadTagFailureTest, EmptiesYearAndTrackAndKeepsTheRest)
         SCOPED_TRACE(name);
         Mp3V1Tag tag;
         tag.FileName = dir / name;
-        tag.Title = "kept";
-        tag.Comment = "kept";
-        tag.Year = "2004";
-        tag.Track = "3";
+        tag.Texts = Latin1Texts("kept", "", "", "2004", "", "kept", "3");
         EXPECT_FALSE(tag.ReadTag());
-        EXPECT_EQ(tag.Title, "kept");
-        EXPECT_EQ(tag.Comment, "kept");
-        EXPECT_EQ(tag.Year, "");
-        EXPECT_EQ(tag.Track, "");
+        EXPECT_EQ(tag.Texts, Latin1Texts("kept", "", "", "", "", "kept", ""));
     }
 }
 
@@ -157,13 +145,7 @@ TEST_P(WriteTagTest, AppendsAnId3v11Record)
     WriteBytes(dir / "song.mp3", Audio);
     Mp3V1Tag tag;
     tag.FileName = dir / "song.mp3";
-    tag.Title = c.title;
-    tag.Artist = c.artist;
-    tag.Album = c.album;
-    tag.Year = c.year;
-    tag.Genre = c.genre;
-    tag.Comment = c.comment;
-    tag.Track = c.track;
+    tag.Texts = Latin1Texts(c.title, c.artist, c.album, c.year, c.genre, c.comment, c.track);
     ASSERT_TRUE(tag.WriteTag());
     EXPECT_EQ(ReadBytes(dir / "song.mp3"), Audio + c.record);
 }
@@ -207,7 +189,7 @@ TEST(WriteTagAppendTest, ARecordAlreadyThereStaysAndTheFileGrowsBy128)
     WriteBytes(dir / "song.mp3", old);
     Mp3V1Tag tag;
     tag.FileName = dir / "song.mp3";
-    tag.Title = "New";
+    tag.Texts[TitleSlot] = Latin1("New");
     ASSERT_TRUE(tag.WriteTag());
     ASSERT_TRUE(tag.WriteTag());
     EXPECT_EQ(ReadBytes(dir / "song.mp3"),
@@ -259,7 +241,7 @@ TEST_P(WriteTagFailureTest, ReturnsFalseAndLeavesTheFileAlone)
 
     Mp3V1Tag tag;
     tag.FileName = file;
-    tag.Title = "Title";
+    tag.Texts[TitleSlot] = Latin1("Title");
     const bool written = tag.WriteTag();
     EXPECT_FALSE(written);
     if (isFile) {

@@ -45,20 +45,20 @@ TEST_P(ReadFromFileTest, ReadsTheSevenFrames)
     const ReadCase &c = GetParam();
     WriteBytes(dir / "song.mp3", c.file);
     TID3v2 tag;
-    tag.FSetTitle("left over from before");
+    tag.Texts[TitleSlot] = Latin1("left over from before");
     ASSERT_TRUE(tag.ReadFromFile(dir / "song.mp3"));
     EXPECT_EQ(tag.Exists, c.exists);
     EXPECT_EQ(tag.Version, c.version);
     if (c.size) {
         EXPECT_EQ(tag.Size, *c.size);
     }
-    EXPECT_EQ(tag.Title, c.title);
-    EXPECT_EQ(tag.Artist, c.artist);
-    EXPECT_EQ(tag.Album, c.album);
-    EXPECT_EQ(tag.Track, c.track);
-    EXPECT_EQ(tag.Year, c.year);
-    EXPECT_EQ(tag.Genre, c.genre);
-    EXPECT_EQ(tag.Comment, c.comment);
+    EXPECT_EQ(tag.Texts[TitleSlot], c.title);
+    EXPECT_EQ(tag.Texts[ArtistSlot], c.artist);
+    EXPECT_EQ(tag.Texts[AlbumSlot], c.album);
+    EXPECT_EQ(tag.Texts[TrackSlot], Latin1(std::to_string(c.track)));
+    EXPECT_EQ(tag.Texts[YearSlot], c.year);
+    EXPECT_EQ(tag.Texts[GenreSlot], c.genre);
+    EXPECT_EQ(tag.Texts[CommentSlot], c.comment);
 }
 
 const Bytes AllSeven = Frame("TIT2", Latin1Data("Title")) + Frame("TPE1", Latin1Data("Artist"))
@@ -86,13 +86,45 @@ INSTANTIATE_TEST_SUITE_P(Tags, ReadFromFileTest,
             .genre = Latin1("Rock"),
             .comment = Latin1("Nice") },
         ReadCase { .name = "NoTag", .file = Audio, .exists = false, .version = 0, .size = 0 },
-        ReadCase { .name = "Version4PresentButUnread", .file = Tag(AllSeven, 0, 4) + Audio, .version = 4 },
-        ReadCase { .name = "Version2PresentButUnread",
-            .file = Tag(Frame("TT2", Latin1Data("Title")), 0, 2) + Audio,
-            .version = 2 },
+        // ID3v2.4 and 2.2 frames are read as their ID3v2.3 counterparts.
+        ReadCase { .name = "Version4",
+            .file = Tag(Frame24("TIT2", Latin1Data("Title")) + Frame24("TDRC", Latin1Data("2004-05-06"))
+                            + Frame24("TRCK", Latin1Data("7/9"))
+                            + Frame24("COMM", CommentData(std::string_view("\0Nice", 5))),
+                        0, 4)
+                + Audio,
+            .version = 4,
+            .title = Latin1("Title"),
+            .track = 7,
+            .year = Latin1("2004"),
+            .comment = Latin1("Nice") },
+        ReadCase { .name = "Version2",
+            .file = Tag(Frame22("TT2", Latin1Data("Title")) + Frame22("TP1", Latin1Data("Artist"))
+                            + Frame22("TAL", Latin1Data("Album")) + Frame22("TRK", Latin1Data("3/11"))
+                            + Frame22("TYE", Latin1Data("1999")) + Frame22("TCO", Latin1Data("(17)Rock"))
+                            + Frame22("COM", CommentData(std::string_view("\0Nice", 5))),
+                        20, 2)
+                + Audio,
+            .version = 2,
+            .title = Latin1("Title"),
+            .artist = Latin1("Artist"),
+            .album = Latin1("Album"),
+            .track = 3,
+            .year = Latin1("1999"),
+            .genre = Latin1("Rock"),
+            .comment = Latin1("Nice") },
+        ReadCase { .name = "Version5PresentButUnread", .file = Tag(AllSeven, 0, 5) + Audio, .version = 5 },
+        // What lies inside the file is read; the tag is still declared larger than the file.
         ReadCase { .name = "DeclaredSizeBeyondFile",
             .file = Id3Header(1000) + Frame("TIT2", Latin1Data("Title")) + Audio,
-            .size = 0 },
+            .size = 0,
+            .title = Latin1("Title") },
+        // A frame running past the end of such a file is not read.
+        ReadCase { .name = "FrameCutByTheEndOfTheFile",
+            .file = Id3Header(1000) + Frame("TIT2", Latin1Data("Title"))
+                + FrameWithSize("TPE1", 500, Latin1Data("Art")),
+            .size = 0,
+            .title = Latin1("Title") },
         // A frame's text is read whole, however long (not only the remainder of its size by 250).
         ReadCase { .name = "DataSize250",
             .file = Tag(Frame("TIT2", Latin1Data(std::string(249, 'a')))) + Audio,
@@ -185,10 +217,10 @@ TEST(ReadFromFileFailureTest, MissingShortOrNoFileGivesFalse)
     for (const char *name : { "missing.mp3", "short.mp3", "folder.mp3" }) {
         SCOPED_TRACE(name);
         TID3v2 tag;
-        tag.FSetTitle("left over");
+        tag.Texts[TitleSlot] = Latin1("left over");
         EXPECT_FALSE(tag.ReadFromFile(dir / name));
         EXPECT_FALSE(tag.Exists);
-        EXPECT_EQ(tag.Title, Latin1(""));
+        EXPECT_EQ(tag.Texts[TitleSlot], Latin1(""));
     }
 }
 
@@ -218,42 +250,48 @@ TEST_P(TagBytesTest, WritesTheFramesOfTheTexts)
 INSTANTIATE_TEST_SUITE_P(Texts, TagBytesTest,
     testing::Values(TagBytesCase { "Nothing", [](TID3v2 &) {},
                         { 0x49, 0x44, 0x33, 0x03, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00 } },
-        TagBytesCase { "TitleAbc", [](TID3v2 &t) { t.FSetTitle("abc"); },
+        TagBytesCase { "TitleAbc", [](TID3v2 &t) { t.Texts[TitleSlot] = Latin1("abc"); },
             { 0x49, 0x44, 0x33, 0x03, 0x00, 0x00, 0x00, 0x00, 0x00, 0x0E, 0x54, 0x49, 0x54, 0x32, 0x00, 0x00,
                 0x00, 0x04, 0x00, 0x00, 0x00, 0x61, 0x62, 0x63 } },
-        TagBytesCase { "TrackZeroWritesNoFrame", [](TID3v2 &t) { t.FSetTrack(0); }, Tag({}) },
-        TagBytesCase { "TrackSeven", [](TID3v2 &t) { t.FSetTrack(7); }, Tag(Frame("TRCK", Latin1Data("7"))) },
         TagBytesCase {
-            "Track255", [](TID3v2 &t) { t.FSetTrack(255); }, Tag(Frame("TRCK", Latin1Data("255"))) },
+            "TrackZeroWritesNoFrame", [](TID3v2 &t) { t.Texts[TrackSlot] = Latin1("0"); }, Tag({}) },
+        TagBytesCase { "TrackSeven", [](TID3v2 &t) { t.Texts[TrackSlot] = Latin1("7"); },
+            Tag(Frame("TRCK", Latin1Data("7"))) },
+        TagBytesCase { "Track255", [](TID3v2 &t) { t.Texts[TrackSlot] = Latin1("255"); },
+            Tag(Frame("TRCK", Latin1Data("255"))) },
         TagBytesCase { "SettersTrimTheRight",
-            [](TID3v2 &t) { t.FSetTitle(std::string_view("  a\0b \x01\0", 8)); },
+            [](TID3v2 &t) { t.Texts[TitleSlot] = Latin1(std::string_view("  a\0b \x01\0", 8)); },
             Tag(Frame("TIT2", Latin1Data(std::string_view("  a\0b", 5)))) },
-        TagBytesCase { "BlankTextWritesNoFrame", [](TID3v2 &t) { t.FSetArtist(" \t "); }, Tag({}) },
         TagBytesCase {
-            "GenreAsText", [](TID3v2 &t) { t.FSetGenre("Rock"); }, Tag(Frame("TCON", Latin1Data("Rock"))) },
-        TagBytesCase { "Comment", [](TID3v2 &t) { t.FSetComment("Nice"); },
+            "BlankTextWritesNoFrame", [](TID3v2 &t) { t.Texts[ArtistSlot] = Latin1(" \t "); }, Tag({}) },
+        TagBytesCase { "GenreAsText", [](TID3v2 &t) { t.Texts[GenreSlot] = Latin1("Rock"); },
+            Tag(Frame("TCON", Latin1Data("Rock"))) },
+        TagBytesCase { "Comment", [](TID3v2 &t) { t.Texts[CommentSlot] = Latin1("Nice"); },
             Tag(Frame("COMM", CommentData(std::string_view("\0Nice", 5)))) },
         TagBytesCase { "AllInFrameOrder",
             [](TID3v2 &t) {
-                t.FSetComment("Nice");
-                t.FSetGenre("Rock");
-                t.FSetYear("2004");
-                t.FSetTrack(7);
-                t.FSetAlbum("Album");
-                t.FSetArtist("Artist");
-                t.FSetTitle("Title");
+                t.Texts[CommentSlot] = Latin1("Nice");
+                t.Texts[GenreSlot] = Latin1("Rock");
+                t.Texts[YearSlot] = Latin1("2004");
+                t.Texts[TrackSlot] = Latin1("7");
+                t.Texts[AlbumSlot] = Latin1("Album");
+                t.Texts[ArtistSlot] = Latin1("Artist");
+                t.Texts[TitleSlot] = Latin1("Title");
             },
             Tag(AllSeven) },
         TagBytesCase { "Utf16Texts",
             [](TID3v2 &t) {
-                t.FSetTitle(
-                    AsString(Utf16Bytes(std::u16string_view(u"\u4E2D\u6587 \0", 4))), TextEncoding::Utf16);
-                t.FSetArtist(AsString(Utf16Bytes(u"B52s", true)), TextEncoding::Utf16);
+                t.Texts[TitleSlot]
+                    = FrameText { AsString(Utf16Bytes(std::u16string_view(u"\u4E2D\u6587 \0", 4))),
+                          TextEncoding::Utf16 };
+                t.Texts[ArtistSlot] = FrameText { AsString(Utf16Bytes(u"B52s", true)), TextEncoding::Utf16 };
             },
             Tag(Frame("TIT2", Utf16Data(u"\u4E2D\u6587")) + Frame("TPE1", Utf16Data(u"B52s", true))) },
         // The empty description of a UTF-16 comment gets its own byte-order mark.
         TagBytesCase { "Utf16Comment",
-            [](TID3v2 &t) { t.FSetComment(AsString(Utf16Bytes(u"hi")), TextEncoding::Utf16); },
+            [](TID3v2 &t) {
+                t.Texts[CommentSlot] = FrameText { AsString(Utf16Bytes(u"hi")), TextEncoding::Utf16 };
+            },
             Tag(Frame("COMM", Bytes { 1, 'e', 'n', 'g', 0xFF, 0xFE, 0, 0 } + Utf16Bytes(u"hi"))) }),
     [](const auto &info) { return std::string(info.param.name); });
 
@@ -261,7 +299,7 @@ TEST(TagBytesSizeTest, FrameTotalIsASynchsafeNumber)
 {
     // 20,000 bytes of frames: one frame header (10), the encoding byte and 19,989 text bytes.
     TID3v2 tag;
-    tag.FSetTitle(std::string(19989, 'x'));
+    tag.Texts[TitleSlot] = Latin1(std::string(19989, 'x'));
     const std::vector<std::uint8_t> bytes = tag.TagBytes();
     ASSERT_EQ(bytes.size(), 20010u);
     EXPECT_EQ(Bytes(bytes.begin() + 6, bytes.begin() + 10), (Bytes { 0x00, 0x01, 0x1C, 0x20 }));
@@ -275,7 +313,7 @@ protected:
     fs::path temp = dir / "song.mp3~";
     TID3v2 abc = [] {
         TID3v2 tag;
-        tag.FSetTitle("abc");
+        tag.Texts[TitleSlot] = Latin1("abc");
         return tag;
     }();
     Bytes abcTag = Tag(Frame("TIT2", Latin1Data("abc")));
@@ -407,7 +445,7 @@ TEST_P(RewriteFailureTest, ReturnsFalseAndKeepsTheOriginal)
         const bool isFile = fs::is_regular_file(file);
         const Bytes before = isFile ? ReadBytes(file) : Bytes {};
         TID3v2 tag;
-        tag.FSetTitle("abc");
+        tag.Texts[TitleSlot] = Latin1("abc");
         const bool done = GetParam().remove ? tag.RemoveFromFile(file) : tag.SaveToFile(file);
         EXPECT_FALSE(done);
         if (isFile) {

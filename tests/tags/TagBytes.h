@@ -2,6 +2,7 @@
 
 // Byte fixtures for the tag tests: ID3v2 headers and frames, texts in their stored encodings.
 #include "FrameText.h"
+#include "TagTexts.h"
 #include "TempDir.h"
 
 #include <cstdint>
@@ -9,11 +10,20 @@
 #include <ostream>
 #include <string>
 #include <string_view>
+#include <utility>
 
-// An ID3v2 header of the given major version declaring `size` bytes after it, as a synchsafe number.
-inline Bytes Id3Header(std::uint32_t size, std::uint8_t version = 3)
+// A synchsafe number: four 7-bit groups.
+inline Bytes Synchsafe(std::uint32_t value)
 {
-    return { 'I', 'D', '3', version, 0, 0, static_cast<std::uint8_t>((size >> 21) & 0x7F),
+    return { static_cast<std::uint8_t>((value >> 21) & 0x7F), static_cast<std::uint8_t>((value >> 14) & 0x7F),
+        static_cast<std::uint8_t>((value >> 7) & 0x7F), static_cast<std::uint8_t>(value & 0x7F) };
+}
+
+// An ID3v2 header of the given major version and flags declaring `size` bytes after it, as a
+// synchsafe number.
+inline Bytes Id3Header(std::uint32_t size, std::uint8_t version = 3, std::uint8_t flags = 0)
+{
+    return { 'I', 'D', '3', version, 0, flags, static_cast<std::uint8_t>((size >> 21) & 0x7F),
         static_cast<std::uint8_t>((size >> 14) & 0x7F), static_cast<std::uint8_t>((size >> 7) & 0x7F),
         static_cast<std::uint8_t>(size & 0x7F) };
 }
@@ -32,10 +42,29 @@ inline Bytes Frame(std::string_view id, const Bytes &data)
     return FrameWithSize(id, static_cast<std::uint32_t>(data.size()), data);
 }
 
-// An ID3v2 tag holding `frames` and `padding` zero bytes, its size declared to match.
-inline Bytes Tag(const Bytes &frames, std::size_t padding = 0, std::uint8_t version = 3)
+// An ID3v2.2 frame: three-letter identifier, three-byte size, then `data`.
+inline Bytes Frame22(std::string_view id, const Bytes &data)
 {
-    return Id3Header(static_cast<std::uint32_t>(frames.size() + padding), version) + frames + Fill(padding);
+    const auto size = static_cast<std::uint32_t>(data.size());
+    return TextBytes(id)
+        + Bytes { static_cast<std::uint8_t>(size >> 16), static_cast<std::uint8_t>(size >> 8),
+              static_cast<std::uint8_t>(size) }
+    + data;
+}
+
+// An ID3v2.4 frame: its size synchsafe, its flags as given.
+inline Bytes Frame24(std::string_view id, const Bytes &data, std::uint16_t flags = 0)
+{
+    return TextBytes(id) + Synchsafe(static_cast<std::uint32_t>(data.size()))
+        + Bytes { static_cast<std::uint8_t>(flags >> 8), static_cast<std::uint8_t>(flags) } + data;
+}
+
+// An ID3v2 tag holding `frames` and `padding` zero bytes, its size declared to match.
+inline Bytes Tag(
+    const Bytes &frames, std::size_t padding = 0, std::uint8_t version = 3, std::uint8_t flags = 0)
+{
+    return Id3Header(static_cast<std::uint32_t>(frames.size() + padding), version, flags) + frames
+        + Fill(padding);
 }
 
 // A few bytes that look like the start of MPEG audio, to follow a tag.
@@ -79,6 +108,32 @@ inline FrameText Latin1(std::string_view text)
 inline FrameText Utf16(std::u16string_view text, bool bigEndian = false)
 {
     return { AsString(Utf16Bytes(text, bigEndian)), TextEncoding::Utf16 };
+}
+
+// The seven texts, all ISO-8859-1, given in the order title, artist, album, year, genre,
+// comment, track.
+inline TagTexts Latin1Texts(std::string_view title, std::string_view artist, std::string_view album,
+    std::string_view year, std::string_view genre, std::string_view comment, std::string_view track)
+{
+    TagTexts texts;
+    texts[TitleSlot] = Latin1(title);
+    texts[ArtistSlot] = Latin1(artist);
+    texts[AlbumSlot] = Latin1(album);
+    texts[YearSlot] = Latin1(year);
+    texts[GenreSlot] = Latin1(genre);
+    texts[CommentSlot] = Latin1(comment);
+    texts[TrackSlot] = Latin1(track);
+    return texts;
+}
+
+// The texts TID3v2 reads: the given slots, every other text empty and the track "0".
+inline TagTexts Id3v2Texts(std::initializer_list<std::pair<FrameSlot, FrameText>> texts)
+{
+    TagTexts all;
+    all[TrackSlot] = Latin1("0");
+    for (const auto &[slot, text] : texts)
+        all[slot] = text;
+    return all;
 }
 
 // Failures show texts as hexadecimal bytes with their encoding.

@@ -75,10 +75,11 @@ INSTANTIATE_TEST_SUITE_P(Sources, TransferTest,
         // Only one kind of tag is ever written: the ID3v1 record of the source is not copied.
         TransferCase { "Id3v23AndId3v1", Tag(Latin1Frames, 100) + Audio + Record("Other", "1999", "", 1),
             Id3v2Tag, Latin1Result + Audio },
+        // Frame sizes below 128 read the same synchsafe or not.
         TransferCase { "Id3v24AndId3v1", Tag(Latin1Frames, 0, 4) + Audio + Record("Other", "1999", "", 1),
-            Id3v2Tag, Tag({}) + Audio },
-        TransferCase {
-            "Id3v22", Tag(Frame("TT2", Latin1Data("Title")), 0, 2) + Audio, Id3v2Tag, Tag({}) + Audio },
+            Id3v2Tag, Latin1Result + Audio },
+        TransferCase { "Id3v22", Tag(Frame22("TT2", Latin1Data("Title")), 0, 2) + Audio, Id3v2Tag,
+            Tag(Frame("TIT2", Latin1Data("Title"))) + Audio },
         TransferCase { "Id3v1Only",
             Audio + Record(std::string_view("Title\0junk", 10), "2004", Padded("Nice", 29) + "\x05", 17),
             Id3v1Tag, Audio + Record("Title", "2004", Padded("Nice", 29) + "\x05", 17) },
@@ -131,12 +132,9 @@ TEST(ReadTagsTest, Id3v1TextsKeepTheirFieldWidths)
     WriteBytes(dir / "song.mp3", Audio + Record("Title", "2004", Padded("Nice", 29) + "\x20", 148));
     TagTexts texts;
     ASSERT_EQ(ReadTags(dir / "song.mp3", texts), Id3v1Tag);
-    EXPECT_EQ(texts.Title, Padded("Title", 30));
-    EXPECT_EQ(texts.Year, "2004");
-    EXPECT_EQ(texts.Genre, "");
-    EXPECT_EQ(texts.Comment, Padded("Nice", 29) + " ");
-    EXPECT_EQ(texts.Track, "0");
-    EXPECT_EQ(texts.TitleEncoding, TextEncoding::Latin1);
+    EXPECT_EQ(texts,
+        Latin1Texts(Padded("Title", 30), Padded("Artist", 30), Padded("Album", 30), "2004", "",
+            Padded("Nice", 29) + " ", "0"));
 }
 
 TEST(ReadTagsTest, Id3v2TrackWithoutFrameIsZero)
@@ -145,9 +143,9 @@ TEST(ReadTagsTest, Id3v2TrackWithoutFrameIsZero)
     WriteBytes(dir / "song.mp3", Tag(Frame("TIT2", Utf16Data(u"x"))) + Audio);
     TagTexts texts;
     ASSERT_EQ(ReadTags(dir / "song.mp3", texts), Id3v2Tag);
-    EXPECT_EQ(texts.Track, "0");
-    EXPECT_EQ(texts.TitleEncoding, TextEncoding::Utf16);
-    EXPECT_EQ(texts.ArtistEncoding, TextEncoding::Latin1);
+    EXPECT_EQ(texts[TrackSlot], Latin1("0"));
+    EXPECT_EQ(texts[TitleSlot], Utf16(u"x"));
+    EXPECT_EQ(texts[ArtistSlot], Latin1(""));
 }
 
 TEST(ReadTagsTest, UnreadableSourceGivesNoTagAndEmptyTexts)
@@ -157,8 +155,8 @@ TEST(ReadTagsTest, UnreadableSourceGivesNoTagAndEmptyTexts)
     for (const char *name : { "missing.mp3", "folder.mp3" }) {
         SCOPED_TRACE(name);
         TagTexts texts;
-        texts.Title = "left over";
-        texts.CommentEncoding = TextEncoding::Utf16;
+        texts[TitleSlot] = Latin1("left over");
+        texts[CommentSlot] = Utf16(u"left over");
         EXPECT_EQ(ReadTags(dir / name, texts), NoTag);
         EXPECT_EQ(texts, TagTexts {});
     }
@@ -168,7 +166,7 @@ TEST(WriteTagsTest, MissingResultFailsWhenThereIsATagToWrite)
 {
     TempDir dir;
     TagTexts texts;
-    texts.Title = "Title";
+    texts[TitleSlot] = Latin1("Title");
     EXPECT_FALSE(WriteTags(dir / "missing.mp3", Id3v1Tag, texts));
     EXPECT_FALSE(WriteTags(dir / "missing.mp3", Id3v2Tag, texts));
     // Nothing to write: the result is not even looked at.
@@ -184,7 +182,7 @@ TEST(WriteTagsTest, ReadOnlyResultTakesAnId3v2TagButNoId3v1Record)
     WriteBytes(result, Audio);
     fs::permissions(result, fs::perms::owner_read);
     TagTexts texts;
-    texts.Title = "Title";
+    texts[TitleSlot] = Latin1("Title");
     EXPECT_FALSE(WriteTags(result, Id3v1Tag, texts));
     EXPECT_EQ(ReadBytes(result), Audio);
     EXPECT_TRUE(WriteTags(result, Id3v2Tag, texts));
@@ -200,7 +198,7 @@ TEST(WriteTagsTest, TrackTextNonDigitsCountAsZeroAndLowEightBitsAreKept)
         SCOPED_TRACE(track);
         WriteBytes(result, Audio);
         TagTexts texts;
-        texts.Track = track;
+        texts[TrackSlot] = Latin1(track);
         ASSERT_TRUE(WriteTags(result, Id3v2Tag, texts));
         const Bytes frames = *frame ? Frame("TRCK", Latin1Data(frame)) : Bytes {};
         EXPECT_EQ(ReadBytes(result), Tag(frames) + Audio);
