@@ -365,9 +365,8 @@ void ResizeRun::finishJob(Job &job)
             QStringLiteral("文件“") + job.source + QStringLiteral("”调整大小失败，编码器没有正常结束：（"));
         return;
     }
-    TagTexts texts;
-    const TagKind kind = ReadTags(LocalPath(job.source), texts);
-    const bool tagged = WriteTags(job.output->temporary(), kind, texts);
+    // The encoder copied the source's ID3v2 tag; it gives way to the tag the result keeps.
+    const bool tagged = TransferTags(LocalPath(job.source), job.output->temporary(), m_choices.keepWholeTag);
     if (!job.output->commit()) {
         job.output->discard();
         warnAboutFile(QStringLiteral("文件“") + job.source + QStringLiteral("”的结果无法写入“") + job.target

@@ -168,6 +168,52 @@ TEST_F(RunTest, ResizesEveryCheckedFileAndCarriesItsTags)
     EXPECT_TRUE(third["v1"].isNull());
 }
 
+// A source tagged as today's taggers tag: ID3v2.4 with UTF-8 texts, several values, a cover and
+// more, and an ID3v1 record. Without "KeepTag" its result gets the seven texts; with it, the whole
+// tag as ID3v2.3 and the ID3v1 record.
+TEST_F(RunTest, ResultsKeepTheTagAsTheSettingSays)
+{
+    for (const bool keepTag : { false, true }) {
+        SCOPED_TRACE(keepTag);
+        settings().WriteInteger("设置", "KeepTag", keepTag ? 1 : 0);
+        const QString source = song("rich.mp3");
+        RunTagTool({ "write-v24-rich", source });
+        TfrmMain &w = open();
+        add({ source });
+        w.Button1Click();
+        ASSERT_TRUE(waitForIdle());
+        ASSERT_TRUE(messageTexts().empty()) << messageTexts().front().toStdString();
+
+        const QString result = QFile::decodeName(target("rich.lite.mp3").c_str());
+        EXPECT_NEAR(Duration(target("rich.lite.mp3")), 3.0, 0.2);
+        const QJsonObject frames = RunTagTool({ "read-all", result });
+        EXPECT_EQ(frames["version"].toVariant().toList().value(1).toInt(), 3);
+        EXPECT_EQ(frames["TIT2"].toString(), "标题 Title");
+        EXPECT_EQ(frames["TPE1"].toString(), "Ärtist/Second");
+        EXPECT_EQ(frames["TALB"].toString(), "Album");
+        EXPECT_EQ(frames["TYER"].toString(), "2004");
+        EXPECT_EQ(frames["TCON"].toString(), "Rock");
+        EXPECT_EQ(frames["COMM::eng"].toString(), "note");
+        const QJsonObject v1 = RunTagTool({ "read", result })["v1"].toObject();
+        if (keepTag) {
+            const QJsonObject before = RunTagTool({ "read-all", source });
+            EXPECT_EQ(frames["TRCK"].toString(), "3/12");
+            EXPECT_EQ(frames["TDAT"].toString(), "0605");
+            for (const char *key : { "TPE2", "TPOS", "TCOM", "TXXX:CATALOG", "USLT::eng", "APIC:" })
+                EXPECT_EQ(frames[key], before[key]) << key;
+            EXPECT_FALSE(frames.contains("TDRC"));
+            EXPECT_EQ(v1, RunTagTool({ "read", source })["v1"].toObject()) << "the ID3v1 record comes along";
+        } else {
+            EXPECT_EQ(frames["TRCK"].toString(), "3");
+            EXPECT_EQ(frames.size(), 8) << "the version and the seven texts, nothing else";
+            EXPECT_TRUE(v1.isEmpty());
+        }
+        window.reset();
+        desktop.messages.clear();
+        std::filesystem::remove(target("rich.lite.mp3"));
+    }
+}
+
 TEST_F(RunTest, StoppingLeavesNoPartialResultAndTheRowChecked)
 {
     const QString first = song("first.mp3");
