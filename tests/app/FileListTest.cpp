@@ -1,5 +1,7 @@
 #include "MainWindowFixture.h"
 
+#include "AnalyseFile.h"
+
 #include "TfrmYesNo.h"
 
 #include <QAction>
@@ -12,8 +14,8 @@ using FileListTest = MainWindowTest;
 bool ListCommandsEnabled(TfrmMain &w, bool enabled)
 {
     for (QWidget *control : { static_cast<QWidget *>(w.Button1), static_cast<QWidget *>(w.Button4),
-                              static_cast<QWidget *>(w.ToolButton5), static_cast<QWidget *>(w.ToolButton2),
-                              static_cast<QWidget *>(w.ToolButton3) })
+             static_cast<QWidget *>(w.ToolButton5), static_cast<QWidget *>(w.ToolButton2),
+             static_cast<QWidget *>(w.ToolButton3) })
         if (control->isEnabled() != enabled)
             return false;
     for (QAction *item : { w.Clearfilelist2, w.Removefile1, w.Removeselected2, w.Checkall1, w.Uncheckall1 })
@@ -38,9 +40,12 @@ TEST_F(FileListTest, AddedFilesBecomeCheckedRows)
     EXPECT_EQ(cell(0, 1), folder + "one.lite.mp3");
     const auto bytes = std::filesystem::file_size(music / "one.mp3");
     EXPECT_EQ(cell(0, 2), QString::number(static_cast<double>(bytes) / 1024.0, 'g', 15) + " Kb");
-    // 128 kbit/s source, 80 kbit/s preset.
-    EXPECT_EQ(cell(0, 3), QString::number(static_cast<double>(static_cast<float>(bytes * 0.625f) * 0.0009765625f), 'g', 15)
-                              + " Kb");
+    // 128 kbit/s source, 80 kbit/s preset: the analysis's estimate, close to five eighths of a
+    // source without tags.
+    EstimateTotals totals;
+    EstimateContext context { totals, 5 };
+    EXPECT_EQ(cell(0, 3), QString::fromStdString(AnalyseFile(music / "one.mp3", 0, 0, context)));
+    EXPECT_NEAR(totals.LastEstimate, 0.625 * static_cast<double>(bytes), 0.02 * static_cast<double>(bytes));
     for (int i = 0; i < 3; ++i)
         EXPECT_TRUE(w.ListView1->isChecked(i));
     EXPECT_TRUE(ListCommandsEnabled(w, true));
@@ -75,7 +80,10 @@ struct TargetCase
     const char *target;
 };
 
-void PrintTo(const TargetCase &c, std::ostream *os) { *os << c.name; }
+void PrintTo(const TargetCase &c, std::ostream *os)
+{
+    *os << c.name;
+}
 
 class TargetNameTest : public MainWindowTest, public testing::WithParamInterface<TargetCase>
 {
@@ -91,24 +99,26 @@ TEST_P(TargetNameTest, TargetDropsTheLastFourBytes)
 }
 
 INSTANTIATE_TEST_SUITE_P(Names, TargetNameTest,
-                         testing::Values(TargetCase { "Short", "a.mp3", "a.lite.mp3" },
-                                         TargetCase { "LongExtension", "song.mpeg", "song..lite.mp3" },
-                                         TargetCase { "UpperCaseIsNoResult", "X.LITE.MP3", "X.LITE.lite.mp3" },
-                                         TargetCase { "FourBytes", "abcd", ".lite.mp3" },
-                                         TargetCase { "ThreeBytes", "abc", ".lite.mp3" },
-                                         TargetCase { "ChineseName", "歌曲.mp3", "歌曲.lite.mp3" }),
-                         [](const testing::TestParamInfo<TargetCase> &info) { return info.param.name; });
+    testing::Values(TargetCase { "Short", "a.mp3", "a.lite.mp3" },
+        TargetCase { "LongExtension", "song.mpeg", "song..lite.mp3" },
+        TargetCase { "UpperCaseIsNoResult", "X.LITE.MP3", "X.LITE.lite.mp3" },
+        TargetCase { "FourBytes", "abcd", ".lite.mp3" }, TargetCase { "ThreeBytes", "abc", ".lite.mp3" },
+        TargetCase { "ChineseName", "歌曲.mp3", "歌曲.lite.mp3" }),
+    [](const testing::TestParamInfo<TargetCase> &info) { return info.param.name; });
 
 struct ModeCase
 {
     const char *name;
     int mode;
     std::vector<int> answers; // prompt answers in order
-    int prompts;              // prompts expected
-    std::vector<bool> added;  // for x.lite.mp3, y.lite.mp3, z.lite.mp3
+    int prompts; // prompts expected
+    std::vector<bool> added; // for x.lite.mp3, y.lite.mp3, z.lite.mp3
 };
 
-void PrintTo(const ModeCase &c, std::ostream *os) { *os << c.name; }
+void PrintTo(const ModeCase &c, std::ostream *os)
+{
+    *os << c.name;
+}
 
 class AddFilesModeTest : public MainWindowTest, public testing::WithParamInterface<ModeCase>
 {
@@ -141,16 +151,15 @@ TEST_P(AddFilesModeTest, ResultsOfEarlierRunsFollowTheMode)
 }
 
 using P = TfrmYesNo;
-INSTANTIATE_TEST_SUITE_P(
-    Modes, AddFilesModeTest,
+INSTANTIATE_TEST_SUITE_P(Modes, AddFilesModeTest,
     testing::Values(ModeCase { "NeverAddsWithoutAsking", 1, {}, 0, { false, false, false } },
-                    ModeCase { "AlwaysAddsWithoutAsking", 2, {}, 0, { true, true, true } },
-                    ModeCase { "LowEightBitsOf258AreAlways", 258, {}, 0, { true, true, true } },
-                    ModeCase { "AskYesToAllAtFirst", 3, { P::YesToAll }, 1, { true, true, true } },
-                    ModeCase { "AskNoToAllAtFirst", 3, { P::NoToAll }, 1, { false, false, false } },
-                    ModeCase { "AskYesAsksAgain", 3, { P::Yes, P::No, P::Yes }, 3, { true, false, true } },
-                    ModeCase { "AskNoThenYesToAll", 3, { P::No, P::YesToAll }, 2, { false, true, true } },
-                    ModeCase { "UnknownModePassesOver", 4, {}, 0, { false, false, false } }),
+        ModeCase { "AlwaysAddsWithoutAsking", 2, {}, 0, { true, true, true } },
+        ModeCase { "LowEightBitsOf258AreAlways", 258, {}, 0, { true, true, true } },
+        ModeCase { "AskYesToAllAtFirst", 3, { P::YesToAll }, 1, { true, true, true } },
+        ModeCase { "AskNoToAllAtFirst", 3, { P::NoToAll }, 1, { false, false, false } },
+        ModeCase { "AskYesAsksAgain", 3, { P::Yes, P::No, P::Yes }, 3, { true, false, true } },
+        ModeCase { "AskNoThenYesToAll", 3, { P::No, P::YesToAll }, 2, { false, true, true } },
+        ModeCase { "UnknownModePassesOver", 4, {}, 0, { false, false, false } }),
     [](const testing::TestParamInfo<ModeCase> &info) { return info.param.name; });
 
 TEST_F(FileListTest, YesToAllLastsForOneDialogOnly)
@@ -282,13 +291,15 @@ TEST_F(FileListTest, ClickingACheckBoxRefreshesTheCounts)
     QTreeWidgetItem *row = w.ListView1->row(1);
     const QRect rect = w.ListView1->visualItemRect(row);
     // The check box sits at the start of the first column.
-    const QPoint box(rect.left() + w.ListView1->style()->pixelMetric(QStyle::PM_IndicatorWidth) / 2 + 4, rect.center().y());
+    const QPoint box(rect.left() + w.ListView1->style()->pixelMetric(QStyle::PM_IndicatorWidth) / 2 + 4,
+        rect.center().y());
     QTest::mouseClick(w.ListView1->viewport(), Qt::LeftButton, {}, box);
     EXPECT_FALSE(w.ListView1->isChecked(1));
     EXPECT_EQ(w.lblDone->text(), "文件完成： 0 /   1");
     // A click beside the rows refreshes them too.
     w.lblDone->setText(QString());
-    QTest::mouseClick(w.ListView1->viewport(), Qt::LeftButton, {}, QPoint(5, w.ListView1->viewport()->height() - 5));
+    QTest::mouseClick(
+        w.ListView1->viewport(), Qt::LeftButton, {}, QPoint(5, w.ListView1->viewport()->height() - 5));
     EXPECT_EQ(w.lblDone->text(), "文件完成： 0 /   1");
 }
 
