@@ -33,9 +33,8 @@ QJsonObject RunTagTool(const QStringList &arguments)
 double Duration(const std::filesystem::path &file)
 {
     QProcess probe;
-    probe.start(QStringLiteral("ffprobe"),
-        { "-v", "error", "-show_entries", "format=duration", "-of", "csv=p=0",
-            QFile::decodeName(file.c_str()) });
+    probe.start(QStringLiteral("ffprobe"), { "-v", "error", "-show_entries", "format=duration", "-of", "csv=p=0",
+                                             QFile::decodeName(file.c_str()) });
     EXPECT_TRUE(probe.waitForFinished(30000));
     return probe.readAllStandardOutput().trimmed().toDouble();
 }
@@ -119,10 +118,9 @@ TEST_F(RunTest, ResizesEveryCheckedFileAndCarriesItsTags)
 {
     const QString tagged = song("tagged.mp3");
     RunTagTool({ "write-v23", tagged,
-        R"({"encoding":"utf16","TIT2":"标题 Title","TPE1":"Artist","TALB":"Album","TRCK":"3/12","TYER":"2004","TCON":"(17)Rock","COMM":"note"})" });
+                 R"({"encoding":"utf16","TIT2":"标题 Title","TPE1":"Artist","TALB":"Album","TRCK":"3/12","TYER":"2004","TCON":"(17)Rock","COMM":"note"})" });
     const QString old = song("old.mp3", "mpeg2.mp3");
-    RunTagTool({ "write-v1", old,
-        R"({"title":"Song","artist":"Band","album":"Disc","year":"1999","track":7,"genre":17,"comment":"hello"})" });
+    RunTagTool({ "write-v1", old, R"({"title":"Song","artist":"Band","album":"Disc","year":"1999","track":7,"genre":17,"comment":"hello"})" });
     const QString plain = song("plain.mp3");
     const QString skipped = song("skipped.mp3");
 
@@ -346,9 +344,9 @@ TEST_F(RunTest, FreeSpaceMustHoldTheEstimate)
     w.Button1Click();
     ASSERT_TRUE(waitForIdle());
     ASSERT_EQ(desktop.messages.size(), 1u);
-    EXPECT_EQ(desktop.messages[0].text,
-        "文件 “a.mp3” 无法被处理，因为磁盘上没有足够的剩余空间：（"
-            + QFile::decodeName(ResizeRun::MountPointOf(music).c_str()) + ".\n\n请清理磁盘后重试：）");
+    EXPECT_EQ(desktop.messages[0].text, "文件 “a.mp3” 无法被处理，因为磁盘上没有足够的剩余空间：（"
+                                            + QFile::decodeName(ResizeRun::MountPointOf(music).c_str())
+                                            + ".\n\n请清理磁盘后重试：）");
     EXPECT_EQ(desktop.messages[0].icon, QMessageBox::Warning);
     EXPECT_TRUE(w.ListView1->isChecked(0)) << "the run stopped at this file";
     EXPECT_EQ(desktop.beeps, 1) << "only the first run beeped";
@@ -414,10 +412,7 @@ struct ProgressCase
     RunProgress result;
 };
 
-void PrintTo(const ProgressCase &c, std::ostream *os)
-{
-    *os << c.name;
-}
+void PrintTo(const ProgressCase &c, std::ostream *os) { *os << c.name; }
 
 class ProgressTest : public testing::TestWithParam<ProgressCase>
 {
@@ -432,15 +427,15 @@ TEST_P(ProgressTest, PercentagesAndProjection)
     EXPECT_EQ(p.EstimatedSeconds, c.result.EstimatedSeconds);
 }
 
-INSTANTIATE_TEST_SUITE_P(Polls, ProgressTest,
-    testing::Values(
-        ProgressCase { "TwentyPercentAfterTenSeconds", 500, 1000.0f, 200.0f, 1000.0f, 10, { 50, 20, 50 } },
-        ProgressCase { "NothingYetCountsAsOnePercent", 1, 1000.0f, 0.0f, 1000.0f, 10, { 0, 0, 1000 } },
-        ProgressCase { "CutNotRounded", 999, 1000.0f, 199.9f, 1000.0f, 0, { 99, 19, 0 } },
-        ProgressCase { "CappedAtHundred", 3000, 1000.0f, 5000.0f, 1000.0f, 30, { 100, 100, 30 } },
-        ProgressCase { "TotalOfOneAfterNoEstimate", 700, 1000.0f, 700.0f, 1.0f, 5, { 70, 100, 5 } },
-        ProgressCase { "LargeTargetBeyond21MB", 30'000'000, 60'000'000.0f, 30'000'000.0f, 120'000'000.0f, 100,
-            { 50, 25, 400 } }),
+INSTANTIATE_TEST_SUITE_P(
+    Polls, ProgressTest,
+    testing::Values(ProgressCase { "TwentyPercentAfterTenSeconds", 500, 1000.0f, 200.0f, 1000.0f, 10, { 50, 20, 50 } },
+                    ProgressCase { "NothingYetCountsAsOnePercent", 1, 1000.0f, 0.0f, 1000.0f, 10, { 0, 0, 1000 } },
+                    ProgressCase { "CutNotRounded", 999, 1000.0f, 199.9f, 1000.0f, 0, { 99, 19, 0 } },
+                    ProgressCase { "CappedAtHundred", 3000, 1000.0f, 5000.0f, 1000.0f, 30, { 100, 100, 30 } },
+                    ProgressCase { "TotalOfOneAfterNoEstimate", 700, 1000.0f, 700.0f, 1.0f, 5, { 70, 100, 5 } },
+                    ProgressCase { "LargeTargetBeyond21MB", 30'000'000, 60'000'000.0f, 30'000'000.0f, 120'000'000.0f, 100,
+                                   { 50, 25, 400 } }),
     [](const testing::TestParamInfo<ProgressCase> &info) { return info.param.name; });
 
 } // namespace
