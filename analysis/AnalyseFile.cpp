@@ -23,6 +23,15 @@ std::string AnalyseFile(const std::filesystem::path &path, std::int32_t targetBi
     std::uint8_t accumulate, EstimateContext &context)
 {
     const SourceAnalysis analysis = AnalyseSource(path);
+    // The tag's size is asked for only where an estimate is made.
+    const auto tagBytes
+        = [&] { return context.resultTagBytes ? context.resultTagBytes(path) : std::int64_t { 0 }; };
+    return AnalysisAnswer(analysis, targetBitrate, accumulate, context, tagBytes);
+}
+
+std::string AnalysisAnswer(const SourceAnalysis &analysis, std::int32_t targetBitrate,
+    std::uint8_t accumulate, EstimateContext &context, const std::function<std::int64_t()> &resultTagBytes)
+{
     switch (analysis.outcome) {
     case SourceAnalysis::Outcome::Missing:
         return std::string(AnalysisTexts::NoFile);
@@ -44,7 +53,7 @@ std::string AnalyseFile(const std::filesystem::path &path, std::int32_t targetBi
     if (info.SampleRateBits == "11")
         return std::string(AnalysisTexts::Error);
 
-    const std::int64_t tagBytes = context.resultTagBytes ? context.resultTagBytes(path) : 0;
+    const std::int64_t tagBytes = resultTagBytes ? resultTagBytes() : 0;
     return EstimateSize(
         EstimateOf(analysis, PresetBitrate(context.presetIndex), tagBytes, context.monoOutput), accumulate,
         context);

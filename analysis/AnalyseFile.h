@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 
@@ -20,6 +21,12 @@ struct SourceAnalysis;
 /// Leading ID3v2 tags are skipped, so a tag holding a picture does not hide the audio.
 std::string AnalyseFile(const std::filesystem::path &path, std::int32_t targetBitrate,
     std::uint8_t accumulate, EstimateContext &context);
+
+/// AnalyseFile's answer for an analysis already made; `resultTagBytes` is asked only for an
+/// estimate (unset: no tag).
+std::string AnalysisAnswer(const SourceAnalysis &analysis, std::int32_t targetBitrate,
+    std::uint8_t accumulate, EstimateContext &context,
+    const std::function<std::int64_t()> &resultTagBytes = {});
 
 /// The estimate of a source at `targetBitrate` with a result tag of `resultTagBytes`: nothing but
 /// the source's size when it has no usable first frame or the bitrate is not positive.

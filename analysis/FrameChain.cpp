@@ -34,7 +34,7 @@ FrameChain WalkFrameChain(ByteSource &bytes)
         chain.firstHeader = stream;
         chain.vbr = VbrHeader::parse(
             stream, bytes.read(first->offset, static_cast<std::size_t>(stream.frameBytes())));
-        chain.encoderSyncsEarly = EncoderCouldSyncIn(bytes, chain.tags.encoderCopiedBytes, first->offset);
+        chain.encoderSyncsEarly = EncoderCouldSyncIn(bytes, chain.tags.leadingEnd, first->offset);
 
         std::int64_t position = first->offset;
         bool inRun = false;
@@ -46,6 +46,7 @@ FrameChain WalkFrameChain(ByteSource &bytes)
                 const bool lastOfRun = inRun && next == audioEnd;
                 if (lastOfRun || (next + 4 <= audioEnd && StreamHeaderAt(bytes, next, stream))) {
                     ++chain.frames;
+                    chain.frameBytes += next - position;
                     if (!(position == first->offset && chain.vbr)) {
                         ++chain.audioFrames;
                         sampleCount += header->samplesPerFrame();

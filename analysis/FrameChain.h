@@ -31,6 +31,7 @@ struct FrameChain
 
     std::int64_t frames = 0; // along the chain, a first frame holding a VBR header included
     std::int64_t audioFrames = 0; // without that frame
+    std::int64_t frameBytes = 0; // of the frames along the chain
     std::int64_t skippedBytes = 0; // between the first frame and the audio's end, outside the chain
 
     /// The VBR header's frame count was used for the duration: it agrees with the file's bytes.
@@ -38,9 +39,9 @@ struct FrameChain
     double walkedSeconds = 0.0; // from the audio frames walked
     double durationSeconds = 0.0; // from the VBR count where it is used, else as walked
 
-    /// Bytes that an encoder would take for a frame header lie between the first tag and the first
-    /// frame: fed the whole file, LAME would start decoding there. It must be fed the audio from
-    /// `firstFrameOffset` on instead.
+    /// Bytes that an encoder would take for a frame header lie between the leading tags and the
+    /// first frame: fed the whole file, LAME would start decoding there. It must be fed the audio
+    /// from `firstFrameOffset` on instead.
     bool encoderSyncsEarly = false;
 
     /// Fewer than two frames is no stream: nothing to re-encode.

@@ -27,7 +27,7 @@ std::optional<FoundFrame> FindConfirmedFrame(ByteSource &bytes, std::int64_t fro
 
 /// Whether a header an encoder could lock onto (LooksLikeFrameHeader) starts in [from, to).
 ///
-/// LAME, fed a whole file, skips a leading ID3v2 tag and then takes the first plausible header
+/// LAME, fed a whole file, skips the leading ID3v2 tags and then takes the first plausible header
 /// for the start of the audio, without looking at the frame after it; junk before the real
 /// first frame can make it decode a few frames of noise and stop.
 bool EncoderCouldSyncIn(ByteSource &bytes, std::int64_t from, std::int64_t to);

@@ -64,13 +64,16 @@ SourceAnalysis AnalyseSource(ByteSource &bytes)
         analysis.confirmed = true;
     } else {
         analysis.header = MpegHeader::decode(std::span<const std::uint8_t>(search.headerBytes));
+        if (!analysis.header) {
+            if (bytes.failed())
+                analysis.outcome = SourceAnalysis::Outcome::Unreadable;
+            return analysis;
+        }
         analysis.firstFrameOffset = search.headerOffset;
     }
-    if (!analysis.header)
-        return analysis;
     const MpegHeader &header = *analysis.header;
     analysis.encoderSyncsEarly
-        = EncoderCouldSyncIn(bytes, analysis.tags.encoderCopiedBytes, analysis.firstFrameOffset);
+        = EncoderCouldSyncIn(bytes, analysis.tags.leadingEnd, analysis.firstFrameOffset);
 
     std::int64_t audioBytes = std::max<std::int64_t>(audioEnd - analysis.firstFrameOffset, 0);
     analysis.vbr = VbrHeader::parse(
