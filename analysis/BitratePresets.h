@@ -7,7 +7,7 @@
 struct BitratePreset
 {
     std::string_view text; // what ComboBox1 shows; the sample rate in it is for display only
-    std::int32_t bitrate;  // kbit/s handed to the encoder
+    std::int32_t bitrate; // kbit/s handed to the encoder
 };
 
 // The 13 target presets, in the order of ComboBox1.

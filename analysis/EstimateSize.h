@@ -5,8 +5,17 @@
 #include <cstdint>
 #include <string>
 
-/// Estimates the size of `fileSize` bytes re-encoded from `sourceBitrate` to `targetBitrate`
-/// (both kbit/s), updates the context's totals and returns the estimate as a size text.
-/// The estimate is added to Total only while no run is active and when `accumulate` is exactly 1.
-std::string EstimateSize(std::int64_t fileSize, std::int32_t sourceBitrate, std::int32_t targetBitrate,
-                         std::uint8_t accumulate, EstimateContext &context);
+/// One file's estimate, in bytes.
+struct SizeEstimate
+{
+    std::int64_t sourceBytes = 0; // the source file
+    std::int64_t resultBytes = 0; // the result file, tags included
+    std::int64_t encoderOutputBytes = 0; // what the encoder's own output grows to while it runs
+};
+
+/// Records an estimate in the context's totals and returns the result's size text.
+///
+/// Ratio becomes encoderOutputBytes / sourceBytes (0 for an empty source) and LastEstimate the
+/// result's bytes, each rounded once to single precision; LastEstimate is added to Total only
+/// while no run is active and when `accumulate` is exactly 1.
+std::string EstimateSize(const SizeEstimate &estimate, std::uint8_t accumulate, EstimateContext &context);

@@ -4,7 +4,10 @@
 /// percentages are computed from exactly these values.
 struct EstimateTotals
 {
-    float Ratio = 0.0f;        // target bitrate / source bitrate of the latest estimate
-    float LastEstimate = 0.0f; // latest estimated result size in bytes
-    float Total = 0.0f;        // sum of the estimates made with Accumulate = 1 while no run is active
+    /// The encoder's expected output / the source's size, of the latest estimate: the source's
+    /// size times this is what the encoder's output grows to while it runs (its stream, and the
+    /// copy of the source's leading tag it writes in front unless it is fed the audio only).
+    float Ratio = 0.0f;
+    float LastEstimate = 0.0f; // latest estimated result size in bytes, tags included
+    float Total = 0.0f; // sum of the estimates made with Accumulate = 1 while no run is active
 };

@@ -1,73 +1,37 @@
 #include "HeaderSearch.h"
 
-#include "SourceFile.h"
+#include "ByteSource.h"
+#include "FileBytes.h"
+#include "TagBounds.h"
 
 #include <algorithm>
 #include <cstring>
-#include <vector>
 
 namespace {
 
-constexpr std::size_t ChunkSize = 64 * 1024;
-constexpr std::size_t WindowSize = 4;
-
-// ID3v2 header: "ID3", version and revision (never 0xFF), flags, and a synchsafe size whose
-// four bytes all keep their top bit clear. Flag 0x10 announces a 10-byte footer after the tag.
-bool IsId3v2Header(const std::uint8_t *h)
-{
-    return h[0] == 'I' && h[1] == 'D' && h[2] == '3' && h[3] != 0xFF && h[4] != 0xFF
-        && ((h[6] | h[7] | h[8] | h[9]) & 0x80) == 0;
-}
-
-std::int64_t Id3v2TotalSize(const std::uint8_t *h)
-{
-    const std::int64_t body = (std::int64_t { h[6] } << 21) | (std::int64_t { h[7] } << 14)
-        | (std::int64_t { h[8] } << 7) | std::int64_t { h[9] };
-    const std::int64_t footer = (h[5] & 0x10) != 0 ? 10 : 0;
-    return 10 + body + footer;
-}
+// Most files have their sync in the first bytes searched, so the pieces read start small.
+constexpr std::size_t FirstChunkBytes = 4 * 1024;
+constexpr std::size_t LargestChunkBytes = 64 * 1024;
+constexpr std::int64_t WindowBytes = 4;
 
 } // namespace
 
-std::int64_t SkipLeadingTags(const SourceFile &file)
-{
-    std::int64_t position = 0;
-    std::uint8_t header[10];
-    while (file.readAt(position, header, sizeof header) == static_cast<std::int64_t>(sizeof header)
-           && IsId3v2Header(header)) {
-        const std::int64_t end = position + Id3v2TotalSize(header);
-        if (end > file.size())
-            break;
-        position = end;
-    }
-    return position;
-}
-
-HeaderSearch FindFrameHeader(const std::filesystem::path &path)
+HeaderSearch FindFrameHeader(ByteSource &bytes, std::int64_t start)
 {
     HeaderSearch search;
-    const SourceFile file(path);
-    if (!file.isOpen()) {
-        search.outcome = file.missing() ? HeaderSearch::Outcome::Missing : HeaderSearch::Outcome::Unreadable;
-        return search;
-    }
-    std::int64_t fileSize = file.size();
-    const std::int64_t start = SkipLeadingTags(file);
-    search.fileSize = fileSize;
+    search.fileSize = bytes.size();
     search.searchStart = start;
 
-    // Chunks overlap by three bytes so that every window starting inside a chunk is complete.
-    std::vector<std::uint8_t> chunk(ChunkSize + WindowSize - 1);
-    for (std::int64_t chunkStart = start; chunkStart < fileSize; chunkStart += ChunkSize) {
-        const auto wanted = static_cast<std::size_t>(
-            std::min<std::int64_t>(static_cast<std::int64_t>(chunk.size()), fileSize - chunkStart));
-        const std::int64_t got = file.readAt(chunkStart, chunk.data(), wanted);
-        if (got < 0) {
-            search.outcome = HeaderSearch::Outcome::Unreadable;
-            return search;
+    std::size_t chunkBytes = FirstChunkBytes;
+    for (std::int64_t chunkStart = start; chunkStart < search.fileSize;) {
+        // Chunks overlap by three bytes so that every window starting inside a chunk is complete.
+        const auto chunk = bytes.read(chunkStart, chunkBytes + WindowBytes - 1);
+        if (chunk.empty()) {
+            if (bytes.failed())
+                search.outcome = HeaderSearch::Outcome::Unreadable;
+            break;
         }
-        if (static_cast<std::size_t>(got) < wanted)
-            fileSize = chunkStart + got; // the file shrank under us: its end is here now
+        const std::int64_t fileSize = bytes.size(); // a file that shrinks ends where the read ended
 
         // Byte k of the window at `offset`, as a 4-byte read there leaves it.
         const auto windowByte = [&](std::int64_t offset, std::int64_t k) -> std::uint8_t {
@@ -78,8 +42,7 @@ HeaderSearch FindFrameHeader(const std::filesystem::path &path)
         };
 
         const std::uint8_t *const begin = chunk.data();
-        const std::uint8_t *const end
-            = begin + std::min<std::int64_t>(static_cast<std::int64_t>(ChunkSize), fileSize - chunkStart);
+        const std::uint8_t *const end = begin + std::min(chunk.size(), chunkBytes);
         for (const std::uint8_t *p = begin; p < end; ++p) {
             p = static_cast<const std::uint8_t *>(std::memchr(p, 0xFF, static_cast<std::size_t>(end - p)));
             if (p == nullptr)
@@ -89,13 +52,25 @@ HeaderSearch FindFrameHeader(const std::filesystem::path &path)
                 search.outcome = HeaderSearch::Outcome::Found;
                 search.fileSize = fileSize;
                 search.headerOffset = offset;
-                for (std::size_t k = 0; k < WindowSize; ++k)
-                    search.headerBytes[k] = windowByte(offset, static_cast<std::int64_t>(k));
+                for (std::int64_t k = 0; k < WindowBytes; ++k)
+                    search.headerBytes[static_cast<std::size_t>(k)] = windowByte(offset, k);
                 return search;
             }
         }
+        chunkStart += static_cast<std::int64_t>(std::min(chunk.size(), chunkBytes));
+        search.fileSize = fileSize;
+        chunkBytes = std::min(chunkBytes * 2, LargestChunkBytes);
     }
-    search.fileSize = fileSize;
-    search.outcome = HeaderSearch::Outcome::NoHeader;
     return search;
+}
+
+HeaderSearch FindFrameHeader(const std::filesystem::path &path)
+{
+    FileBytes file(path, LargestChunkBytes);
+    if (!file.isOpen()) {
+        HeaderSearch search;
+        search.outcome = file.missing() ? HeaderSearch::Outcome::Missing : HeaderSearch::Outcome::Unreadable;
+        return search;
+    }
+    return FindFrameHeader(file, FindTagBounds(file).leadingEnd);
 }

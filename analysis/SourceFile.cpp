@@ -7,7 +7,9 @@
 
 SourceFile::SourceFile(const std::filesystem::path &path)
 {
-    struct stat info {};
+    struct stat info
+    {
+    };
     if (::stat(path.c_str(), &info) != 0) {
         m_missing = errno == ENOENT || errno == ENOTDIR;
         return;
@@ -36,7 +38,8 @@ std::int64_t SourceFile::readAt(std::int64_t offset, std::uint8_t *buffer, std::
 {
     std::size_t done = 0;
     while (done < count) {
-        const ssize_t n = ::pread(m_fd, buffer + done, count - done, static_cast<off_t>(offset) + static_cast<off_t>(done));
+        const ssize_t n = ::pread(
+            m_fd, buffer + done, count - done, static_cast<off_t>(offset) + static_cast<off_t>(done));
         if (n < 0) {
             if (errno == EINTR)
                 continue;

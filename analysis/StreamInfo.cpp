@@ -1,8 +1,6 @@
 #include "StreamInfo.h"
 
 #include "AnalysisTexts.h"
-#include "BitratePresets.h"
-#include "EstimateSize.h"
 
 #include <array>
 #include <string_view>
@@ -33,12 +31,17 @@ constexpr std::array<std::array<int, 5>, 15> BitrateTable { {
 int BitrateColumn(int kind)
 {
     switch (kind) {
-    case 11: return 0;
-    case 12: return 1;
-    case 13: return 2;
+    case 11:
+        return 0;
+    case 12:
+        return 1;
+    case 13:
+        return 2;
     case 21:
-    case 31: return 3;
-    default: return 4; // 22, 23, 32, 33
+    case 31:
+        return 3;
+    default:
+        return 4; // 22, 23, 32, 33
     }
 }
 
@@ -110,28 +113,14 @@ bool DecodeFields(StreamInfo &info)
     const int index = BitsValue(Bits(bits, 17, 4));
     if (index <= 0 || index >= 15)
         return false;
-    info.Bitrate = BitrateTable[static_cast<std::size_t>(index)][static_cast<std::size_t>(BitrateColumn(info.Kind))];
+    info.Bitrate
+        = BitrateTable[static_cast<std::size_t>(index)][static_cast<std::size_t>(BitrateColumn(info.Kind))];
     info.SampleRateBits = Bits(bits, 21, 2);
     return true;
 }
 
-std::string DecodeHeader(const std::string &headerBits, std::int64_t fileSize, std::int32_t targetBitrate,
-                         std::uint8_t accumulate, EstimateContext &context)
+std::string_view ResampleAnswer(const StreamInfo &info, std::int32_t targetBitrate)
 {
-    StreamInfo info;
-    info.FileSize = fileSize;
-    info.HeaderBits = headerBits;
-    if (!DecodeFields(info))
-        return std::string(AnalysisTexts::NoFile);
-
-    if (targetBitrate != 0) {
-        // Only MPEG 2 and 2.5 sources need resampling, and only for targets above 160 kbit/s;
-        // the sampling-frequency index plays no part here.
-        const std::string_view version = Bits(headerBits, 12, 2);
-        const bool lowRate = version == "10" || version == "00";
-        return std::string(lowRate && targetBitrate > 160 ? AnalysisTexts::Resample : AnalysisTexts::KeepRate);
-    }
-    if (info.SampleRateBits == "11")
-        return std::string(AnalysisTexts::NoFile);
-    return EstimateSize(info.FileSize, info.Bitrate, PresetBitrate(context.presetIndex), accumulate, context);
+    const bool lowRate = info.VersionCode == 20 || info.VersionCode == 30;
+    return lowRate && targetBitrate > 160 ? AnalysisTexts::Resample : AnalysisTexts::KeepRate;
 }

@@ -1,10 +1,9 @@
 #pragma once
 
-#include "EstimateContext.h"
-
 #include <array>
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 /// What the analysis decodes from a file's first frame header. The header is handled as a
 /// text of 32 characters '0'/'1'; character 1 is the top bit of the first byte.
@@ -13,9 +12,9 @@ struct StreamInfo
     std::int64_t FileSize = 0;
     std::string HeaderBits;
     int VersionCode = 0; // 10 MPEG 1, 20 MPEG 2, 30 MPEG 2.5
-    int LayerCode = 0;   // 1, 2 or 3
-    int Kind = 0;        // VersionCode + LayerCode
-    int Bitrate = 0;     // kbit/s, 0 until decoded
+    int LayerCode = 0; // 1, 2 or 3
+    int Kind = 0; // VersionCode + LayerCode
+    int Bitrate = 0; // kbit/s, 0 until decoded
     std::string SampleRateBits;
 };
 
@@ -30,7 +29,6 @@ std::string HeaderBitsOf(const std::array<std::uint8_t, 4> &bytes);
 /// that is not 32 bits.
 bool DecodeFields(StreamInfo &info);
 
-/// Decodes a header text and answers for the analysis: "0" when the header is unusable; with a
-/// `targetBitrate` the resample answer "2" or "1"; without one (0) the estimate's size text.
-std::string DecodeHeader(const std::string &headerBits, std::int64_t fileSize, std::int32_t targetBitrate,
-                         std::uint8_t accumulate, EstimateContext &context);
+/// The resample answer for a decoded header: "2" when an MPEG 2 or 2.5 source must be resampled
+/// for `targetBitrate` (above 160 kbit/s), else "1". The sampling-frequency index plays no part.
+std::string_view ResampleAnswer(const StreamInfo &info, std::int32_t targetBitrate);

@@ -1,14 +1,23 @@
-// Speed of the frame analysis on the files that cost it most.
+// Speed of the frame analysis on the files that cost it most, what the estimate reads of a file,
+// and the cost of checking a result against the time the encoder takes to make it.
 //   analysis_benchmark --benchmark_min_time=1
 #include "AnalyseFile.h"
+#include "BitratePresets.h"
+#include "FrameChain.h"
+#include "LameOutput.h"
+#include "ResultCheck.h"
 #include "SizeText.h"
+#include "SourceAnalysis.h"
 
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <cstdint>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <random>
+#include <string>
 #include <vector>
 
 #include <stdlib.h>
@@ -29,6 +38,7 @@ public:
         dir = pattern;
         write(taggedSong(), TaggedSong);
         write(noSync(20 * 1024 * 1024), NoSync);
+        write(coveredSong(), CoveredSong);
     }
     ~BenchFiles() { fs::remove_all(dir); }
 
@@ -36,6 +46,7 @@ public:
 
     static constexpr const char *TaggedSong = "tagged.mp3";
     static constexpr const char *NoSync = "nosync.mp3";
+    static constexpr const char *CoveredSong = "covered.mp3";
 
 private:
     void write(const Bytes &bytes, const char *name) const
@@ -63,9 +74,14 @@ private:
     static Bytes noSync(std::size_t size) { return randomWithoutSync(size, 1); }
 
     // An ID3v2.3 tag holding a 300 KB picture, then four seconds of 128 kbit/s frames.
-    static Bytes taggedSong()
+    static Bytes taggedSong() { return songWithPicture(300 * 1024, 153); }
+
+    // A 500 KB picture and 5 MB of 128 kbit/s frames (five and a half minutes), as a user adds them.
+    static Bytes coveredSong() { return songWithPicture(500 * 1024, 5 * 1024 * 1024 / 417); }
+
+    static Bytes songWithPicture(std::size_t pictureBytes, int frames)
     {
-        Bytes picture = randomWithoutSync(300 * 1024, 2);
+        Bytes picture = randomWithoutSync(pictureBytes, 2);
         picture[0] = 0xFF, picture[1] = 0xD8, picture[2] = 0xFF, picture[3] = 0xE0;
         Bytes frame = { 'A', 'P', 'I', 'C' };
         const std::uint32_t frameSize = static_cast<std::uint32_t>(picture.size() + 14);
@@ -82,7 +98,7 @@ private:
         for (int shift = 21; shift >= 0; shift -= 7)
             file.push_back(static_cast<std::uint8_t>((tagSize >> shift) & 0x7F));
         file.insert(file.end(), frame.begin(), frame.end());
-        for (int i = 0; i < 153; ++i) { // 417-byte frames
+        for (int i = 0; i < frames; ++i) { // 417-byte frames
             const Bytes header = { 0xFF, 0xFB, 0x90, 0x64 };
             file.insert(file.end(), header.begin(), header.end());
             file.resize(file.size() + 413, 0x55);
@@ -118,7 +134,8 @@ void BM_AnalyseFileWithoutSync(benchmark::State &state)
     EstimateContext context { totals, 5 };
     for (auto _ : state)
         benchmark::DoNotOptimize(AnalyseFile(path, 0, 0, context));
-    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * static_cast<std::int64_t>(fs::file_size(path)));
+    state.SetBytesProcessed(
+        static_cast<std::int64_t>(state.iterations()) * static_cast<std::int64_t>(fs::file_size(path)));
     if (AnalyseFile(path, 0, 0, context) != "错误 ")
         state.SkipWithError("the file without sync was not an error");
 }
@@ -131,6 +148,130 @@ void BM_FileSizeText(benchmark::State &state)
         benchmark::DoNotOptimize(FileSizeText(path, "."));
 }
 BENCHMARK(BM_FileSizeText)->Unit(benchmark::kMicrosecond);
+
+// Bytes this process has read from files so far (the kernel's count, caches included).
+std::int64_t BytesReadSoFar()
+{
+    std::ifstream io("/proc/self/io");
+    std::string key;
+    std::int64_t value = 0;
+    while (io >> key >> value) {
+        if (key == "rchar:")
+            return value;
+    }
+    return 0;
+}
+
+// What the list learns of a 5 MB song behind a 500 KB cover when it is added: the bytes read and the
+// time per file. 20,000 such files must not mean reading their 100 GB.
+void BM_AnalyseSourceOfCoveredSong(benchmark::State &state)
+{
+    const fs::path path = Files().path(BenchFiles::CoveredSong);
+    const std::int64_t before = BytesReadSoFar();
+    for (auto _ : state)
+        benchmark::DoNotOptimize(AnalyseSource(path));
+    state.counters["bytes_read_per_file"] = benchmark::Counter(
+        static_cast<double>(BytesReadSoFar() - before) / static_cast<double>(state.iterations()));
+    if (!AnalyseSource(path).confirmed)
+        state.SkipWithError("the covered song has no confirmed first frame");
+}
+BENCHMARK(BM_AnalyseSourceOfCoveredSong)->Unit(benchmark::kMicrosecond);
+
+void BM_AnalyseFileEstimateOfCoveredSong(benchmark::State &state)
+{
+    const fs::path path = Files().path(BenchFiles::CoveredSong);
+    EstimateTotals totals;
+    EstimateContext context { totals, 5 };
+    const std::int64_t before = BytesReadSoFar();
+    for (auto _ : state)
+        benchmark::DoNotOptimize(AnalyseFile(path, 0, 0, context));
+    state.counters["bytes_read_per_file"] = benchmark::Counter(
+        static_cast<double>(BytesReadSoFar() - before) / static_cast<double>(state.iterations()));
+}
+BENCHMARK(BM_AnalyseFileEstimateOfCoveredSong)->Unit(benchmark::kMicrosecond);
+
+// The estimate at every preset for 20,000 rows, from what each row keeps.
+void BM_EstimateEveryPresetOf20000Rows(benchmark::State &state)
+{
+    const EstimateBasis basis = AnalyseSource(Files().path(BenchFiles::CoveredSong)).basis();
+    std::vector<EstimateBasis> rows(20000, basis);
+    for (std::size_t i = 0; i < rows.size(); ++i)
+        rows[i].encoderSamples += static_cast<std::int64_t>(i) * 1152;
+    for (auto _ : state) {
+        std::int64_t sum = 0;
+        for (const EstimateBasis &row : rows) {
+            for (const BitratePreset &preset : BitratePresets)
+                sum += EstimateResultBytes(row, preset.bitrate, 1000);
+        }
+        benchmark::DoNotOptimize(sum);
+    }
+}
+BENCHMARK(BM_EstimateEveryPresetOf20000Rows)->Unit(benchmark::kMillisecond);
+
+// A three-minute song, encoded at 80 kbit/s as the run does it, against the check of its result:
+// both frame chains walked and compared. The check must cost at most 2 % of the encoding.
+class EncodedSong
+{
+public:
+    EncodedSong()
+    {
+        std::string pattern = (fs::temp_directory_path() / "brimtoller-bench-XXXXXX").string();
+        if (::mkdtemp(pattern.data()) == nullptr)
+            std::abort();
+        dir = pattern;
+        source = dir / "song.mp3";
+        result = dir / "song.lite.mp3";
+        const std::string wav = (dir / "song.wav").string();
+        if (std::system(
+                ("sox -q -n -r 44100 -c 2 -b 16 '" + wav + "' synth 180 sine 440 sine 660 whitenoise gain -9"
+                    + " && lame --quiet -b 128 '" + wav + "' '" + source.string() + "'")
+                    .c_str())
+            != 0)
+            std::abort();
+        fs::remove(wav);
+    }
+    ~EncodedSong() { fs::remove_all(dir); }
+
+    int encode() const
+    {
+        return std::system(
+            ("lame --quiet --mp3input -c -q5 -ma -b80 '" + source.string() + "' '" + result.string() + "'")
+                .c_str());
+    }
+
+    fs::path dir;
+    fs::path source;
+    fs::path result;
+};
+
+const EncodedSong &Song()
+{
+    static const EncodedSong song;
+    return song;
+}
+
+void BM_EncodeThreeMinutes(benchmark::State &state)
+{
+    const EncodedSong &song = Song();
+    for (auto _ : state) {
+        if (song.encode() != 0)
+            state.SkipWithError("the encoder failed");
+    }
+}
+BENCHMARK(BM_EncodeThreeMinutes)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(3);
+
+void BM_CheckThreeMinuteResult(benchmark::State &state)
+{
+    const EncodedSong &song = Song();
+    if (!fs::exists(song.result) && song.encode() != 0)
+        state.SkipWithError("the encoder failed");
+    for (auto _ : state) {
+        const ResultCheck check = CheckResult(WalkFrameChain(song.source), WalkFrameChain(song.result));
+        if (check != ResultCheck::Matches)
+            state.SkipWithError("the result did not pass");
+    }
+}
+BENCHMARK(BM_CheckThreeMinuteResult)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

@@ -1,5 +1,5 @@
-#include "BitratePresets.h"
 #include "EstimateSize.h"
+#include "BitratePresets.h"
 
 #include <gtest/gtest.h>
 
@@ -17,32 +17,31 @@ TEST(PresetBitrateTest, MapsEveryPresetAndNothingElse)
     EXPECT_EQ(BitratePresets.back().text, "256kbit 44100Hz");
 }
 
-TEST(EstimateSizeTest, FiveMillionBytesAt128To80)
+TEST(EstimateSizeTest, RecordsTheEstimateAndTheEncodersShareOfTheSource)
 {
     EstimateTotals totals;
     EstimateContext context { totals };
-    EXPECT_EQ(EstimateSize(5'000'000, 128, 80, 0, context), "2.98023223876953 Mb");
-    EXPECT_EQ(totals.Ratio, 0.625f);
+    EXPECT_EQ(EstimateSize({ 5'000'000, 3'125'000, 3'300'000 }, 0, context), "2.98023223876953 Mb");
     EXPECT_EQ(totals.LastEstimate, 3'125'000.0f);
+    EXPECT_EQ(totals.Ratio, 0.66f); // the run multiplies the source's size by it
     EXPECT_EQ(totals.Total, 0.0f);
 }
 
-TEST(EstimateSizeTest, ThreeMillionBytesAt192To56RoundsOnceToSingle)
+TEST(EstimateSizeTest, TextFollowsTheLocale)
 {
     EstimateTotals totals;
     EstimateContext context { totals, 3, false, "," };
-    EXPECT_EQ(EstimateSize(3'000'000, 192, 56, 0, context), "854,49 Kb");
-    EXPECT_EQ(totals.Ratio, 56.0f / 192.0f);
-    EXPECT_EQ(totals.LastEstimate, 875'000.0f);
+    EXPECT_EQ(EstimateSize({ 3'000'000, 875'000, 875'000 }, 0, context), "854,49 Kb");
     context.decimalSeparator = ".";
-    EXPECT_EQ(EstimateSize(3'000'000, 192, 56, 0, context), "854.4921875 Kb");
+    EXPECT_EQ(EstimateSize({ 3'000'000, 875'000, 875'000 }, 0, context), "854.4921875 Kb");
 }
 
-TEST(EstimateSizeTest, TargetOfZeroEstimatesNothing)
+TEST(EstimateSizeTest, EmptySourceHasNoRatio)
 {
     EstimateTotals totals;
     EstimateContext context { totals };
-    EXPECT_EQ(EstimateSize(4'000'000, 128, PresetBitrate(20), 1, context), "0 字节 ");
+    EXPECT_EQ(EstimateSize({ 0, 0, 0 }, 1, context), "0 字节 ");
+    EXPECT_EQ(totals.Ratio, 0.0f);
     EXPECT_EQ(totals.LastEstimate, 0.0f);
 }
 
@@ -50,18 +49,18 @@ TEST(EstimateSizeTest, TotalGrowsOnlyWhenIdleAndAccumulateIsExactlyOne)
 {
     EstimateTotals totals;
     EstimateContext context { totals };
-    EstimateSize(1000, 100, 50, 1, context);
-    EstimateSize(1000, 100, 50, 1, context);
+    EstimateSize({ 1000, 500, 500 }, 1, context);
+    EstimateSize({ 1000, 500, 500 }, 1, context);
     EXPECT_EQ(totals.Total, 1000.0f);
 
-    EstimateSize(1000, 100, 50, 0, context);
-    EstimateSize(1000, 100, 50, 2, context);
+    EstimateSize({ 1000, 500, 500 }, 0, context);
+    EstimateSize({ 1000, 500, 500 }, 2, context);
     EXPECT_EQ(totals.Total, 1000.0f);
 
     context.running = true;
-    EstimateSize(4000, 100, 25, 1, context);
+    EstimateSize({ 4000, 1000, 2000 }, 1, context);
     EXPECT_EQ(totals.Total, 1000.0f);
-    EXPECT_EQ(totals.Ratio, 0.25f);
+    EXPECT_EQ(totals.Ratio, 0.5f);
     EXPECT_EQ(totals.LastEstimate, 1000.0f);
 }
 
@@ -70,7 +69,7 @@ TEST(EstimateSizeTest, TotalIsSummedInSinglePrecision)
     EstimateTotals totals;
     EstimateContext context { totals };
     totals.Total = 16'777'216.0f; // 2^24: adding 1 is lost in single precision
-    EstimateSize(2, 2, 1, 1, context);
+    EstimateSize({ 2, 1, 1 }, 1, context);
     EXPECT_EQ(totals.Total, 16'777'216.0f);
 }
 
@@ -78,8 +77,9 @@ TEST(EstimateSizeTest, SizesBeyondTwoGigabytes)
 {
     EstimateTotals totals;
     EstimateContext context { totals };
-    EXPECT_EQ(EstimateSize(6'442'450'944, 128, 64, 0, context), "3072 Mb");
+    EXPECT_EQ(EstimateSize({ 6'442'450'944, 3'221'225'472, 3'221'225'472 }, 0, context), "3072 Mb");
     EXPECT_EQ(totals.LastEstimate, 3'221'225'472.0f);
+    EXPECT_EQ(totals.Ratio, 0.5f);
 }
 
 } // namespace

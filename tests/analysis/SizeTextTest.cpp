@@ -1,5 +1,5 @@
-#include "AnalysisTexts.h"
 #include "SizeText.h"
+#include "AnalysisTexts.h"
 #include "TempDir.h"
 
 #include <gtest/gtest.h>
@@ -14,7 +14,10 @@ struct SizeCase
     const char *expected;
 };
 
-void PrintTo(const SizeCase &c, std::ostream *os) { *os << c.name; }
+void PrintTo(const SizeCase &c, std::ostream *os)
+{
+    *os << c.name;
+}
 
 class SizeToTextTest : public testing::TestWithParam<SizeCase>
 {
@@ -26,22 +29,21 @@ TEST_P(SizeToTextTest, WritesNumberAndUnit)
     EXPECT_EQ(SizeToText(c.bytes, c.separator), c.expected);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Sizes, SizeToTextTest,
+INSTANTIATE_TEST_SUITE_P(Sizes, SizeToTextTest,
     testing::Values(SizeCase { "Zero", 0.0f, ".", "0 字节 " },
-                    SizeCase { "KilobyteStaysBytes", 1024.0f, ".", "1024 字节 " },
-                    SizeCase { "JustOverKilobyte", 1025.0f, ".", "1.0009765625 Kb" },
-                    SizeCase { "JustOverKilobyteComma", 1025.0f, ",", "1,00 Kb" },
-                    SizeCase { "MegabyteStaysKilobytes", 1048576.0f, ".", "1024 Kb" },
-                    SizeCase { "JustOverMegabyte", 1048577.0f, ".", "1.00000095367432 Mb" },
-                    SizeCase { "JustOverMegabyteComma", 1048577.0f, ",", "1,00 Mb" },
-                    SizeCase { "FiveMillionAtRatio0625", 3125000.0f, ".", "2.98023223876953 Mb" },
-                    SizeCase { "FiveMillionAtRatio0625Comma", 3125000.0f, ",", "2,98 Mb" },
-                    SizeCase { "EightFiveFourPoint", 875000.0f, ".", "854.4921875 Kb" },
-                    SizeCase { "CommaCutsWithoutRounding", 875000.0f, ",", "854,49 Kb" },
-                    SizeCase { "CommaWithOneDigit", 1.5f, ",", "1,5 字节 " },
-                    SizeCase { "WholeNumberKeepsDigitsWithComma", 2048.0f * 1024.0f * 1024.0f, ",", "2048 Mb" },
-                    SizeCase { "NoUnitAboveMegabytes", 4.0f * 1024.0f * 1024.0f * 1024.0f, ".", "4096 Mb" }),
+        SizeCase { "KilobyteStaysBytes", 1024.0f, ".", "1024 字节 " },
+        SizeCase { "JustOverKilobyte", 1025.0f, ".", "1.0009765625 Kb" },
+        SizeCase { "JustOverKilobyteComma", 1025.0f, ",", "1,00 Kb" },
+        SizeCase { "MegabyteStaysKilobytes", 1048576.0f, ".", "1024 Kb" },
+        SizeCase { "JustOverMegabyte", 1048577.0f, ".", "1.00000095367432 Mb" },
+        SizeCase { "JustOverMegabyteComma", 1048577.0f, ",", "1,00 Mb" },
+        SizeCase { "FiveMillionAtRatio0625", 3125000.0f, ".", "2.98023223876953 Mb" },
+        SizeCase { "FiveMillionAtRatio0625Comma", 3125000.0f, ",", "2,98 Mb" },
+        SizeCase { "EightFiveFourPoint", 875000.0f, ".", "854.4921875 Kb" },
+        SizeCase { "CommaCutsWithoutRounding", 875000.0f, ",", "854,49 Kb" },
+        SizeCase { "CommaWithOneDigit", 1.5f, ",", "1,5 字节 " },
+        SizeCase { "WholeNumberKeepsDigitsWithComma", 2048.0f * 1024.0f * 1024.0f, ",", "2048 Mb" },
+        SizeCase { "NoUnitAboveMegabytes", 4.0f * 1024.0f * 1024.0f * 1024.0f, ".", "4096 Mb" }),
     [](const testing::TestParamInfo<SizeCase> &info) { return std::string(info.param.name); });
 
 TEST(FileSizeTextTest, ReadsLengthOfFile)

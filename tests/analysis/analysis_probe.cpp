@@ -19,8 +19,8 @@ int main(int argc, char **argv)
         } else if (search.outcome == HeaderSearch::Outcome::Unreadable) {
             outcome = "unreadable";
         }
-        std::printf("%s\t%s\t%lld\t%d\t%d\t%d\n", argv[i], outcome, static_cast<long long>(search.headerOffset),
-                    info.VersionCode, info.LayerCode, info.Bitrate);
+        std::printf("%s\t%s\t%lld\t%d\t%d\t%d\n", argv[i], outcome,
+            static_cast<long long>(search.headerOffset), info.VersionCode, info.LayerCode, info.Bitrate);
     }
     return 0;
 }

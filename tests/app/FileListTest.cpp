@@ -1,5 +1,7 @@
 #include "MainWindowFixture.h"
 
+#include "AnalyseFile.h"
+
 #include "TfrmYesNo.h"
 
 #include <QAction>
@@ -38,9 +40,12 @@ TEST_F(FileListTest, AddedFilesBecomeCheckedRows)
     EXPECT_EQ(cell(0, 1), folder + "one.lite.mp3");
     const auto bytes = std::filesystem::file_size(music / "one.mp3");
     EXPECT_EQ(cell(0, 2), QString::number(static_cast<double>(bytes) / 1024.0, 'g', 15) + " Kb");
-    // 128 kbit/s source, 80 kbit/s preset.
-    EXPECT_EQ(cell(0, 3), QString::number(static_cast<double>(static_cast<float>(bytes * 0.625f) * 0.0009765625f), 'g', 15)
-                              + " Kb");
+    // 128 kbit/s source, 80 kbit/s preset: the analysis's estimate, close to five eighths of a
+    // source without tags.
+    EstimateTotals totals;
+    EstimateContext context { totals, 5 };
+    EXPECT_EQ(cell(0, 3), QString::fromStdString(AnalyseFile(music / "one.mp3", 0, 0, context)));
+    EXPECT_NEAR(totals.LastEstimate, 0.625 * static_cast<double>(bytes), 0.02 * static_cast<double>(bytes));
     for (int i = 0; i < 3; ++i)
         EXPECT_TRUE(w.ListView1->isChecked(i));
     EXPECT_TRUE(ListCommandsEnabled(w, true));

@@ -508,11 +508,12 @@ TEST_F(RunTest, EncoderThatCannotStartEndsTheRun)
 
 TEST_F(RunTest, FreeSpaceMustHoldTheEstimate)
 {
-    // 80 kbit/s from 128 kbit/s: the estimate is five eighths of the source.
+    // Free space of exactly the file's estimate at 80 kbit/s is enough.
     const QString source = song("a.mp3");
-    const auto size = std::filesystem::file_size(music / "a.mp3");
-    const float estimate = static_cast<float>(static_cast<long double>(size) * 0.625L);
-    const auto enough = static_cast<std::uint64_t>(std::ceil(estimate));
+    EstimateTotals totals;
+    EstimateContext context { totals, 5 };
+    AnalyseFile(music / "a.mp3", 0, 0, context);
+    const auto enough = static_cast<std::uint64_t>(std::ceil(totals.LastEstimate));
 
     TfrmMain &w = open();
     add({ source });

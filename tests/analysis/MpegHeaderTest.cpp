@@ -1,0 +1,135 @@
+#include "MpegHeader.h"
+
+#include <gtest/gtest.h>
+
+#include <array>
+
+namespace {
+
+struct HeaderCase
+{
+    const char *name;
+    std::uint32_t bits;
+    MpegVersion version;
+    int layer;
+    int bitrate;
+    int sampleRate;
+    int frameBytes;
+    int samplesPerFrame;
+    ChannelMode mode;
+};
+
+void PrintTo(const HeaderCase &c, std::ostream *os)
+{
+    *os << c.name;
+}
+
+class MpegHeaderTest : public testing::TestWithParam<HeaderCase>
+{
+};
+
+TEST_P(MpegHeaderTest, DecodesFieldsAndFrameLength)
+{
+    const HeaderCase &c = GetParam();
+    const std::optional<MpegHeader> header = MpegHeader::decode(c.bits);
+    ASSERT_TRUE(header.has_value());
+    EXPECT_EQ(header->version, c.version);
+    EXPECT_EQ(header->layer, c.layer);
+    EXPECT_EQ(header->bitrate, c.bitrate);
+    EXPECT_EQ(header->sampleRate, c.sampleRate);
+    EXPECT_EQ(header->frameBytes(), c.frameBytes);
+    EXPECT_EQ(header->samplesPerFrame(), c.samplesPerFrame);
+    EXPECT_EQ(header->channelMode, c.mode);
+    const std::array<std::uint8_t, 4> bytes { static_cast<std::uint8_t>(c.bits >> 24),
+        static_cast<std::uint8_t>(c.bits >> 16), static_cast<std::uint8_t>(c.bits >> 8),
+        static_cast<std::uint8_t>(c.bits) };
+    EXPECT_TRUE(MpegHeader::decode(bytes).has_value());
+    EXPECT_TRUE(LooksLikeFrameHeader(bytes.data()));
+}
+
+// Frame lengths as the encoders write them: LAME's 417/418-byte frames at 128 kbit/s, twolame's
+// Layer II frames, the corpus's Layer I frames (slots of four bytes), MPEG 2 and 2.5 half frames.
+INSTANTIATE_TEST_SUITE_P(Headers, MpegHeaderTest,
+    testing::Values(HeaderCase { "Mpeg1Layer3At128", 0xFFFB9064, MpegVersion::Mpeg1, 3, 128, 44100, 417, 1152,
+                        ChannelMode::JointStereo },
+        HeaderCase { "Mpeg1Layer3Padded", 0xFFFB9264, MpegVersion::Mpeg1, 3, 128, 44100, 418, 1152,
+            ChannelMode::JointStereo },
+        HeaderCase { "Mpeg1Layer3At320And48k", 0xFFFBE444, MpegVersion::Mpeg1, 3, 320, 48000, 960, 1152,
+            ChannelMode::JointStereo },
+        HeaderCase { "Mpeg1Layer3CrcMono", 0xFFFA90C4, MpegVersion::Mpeg1, 3, 128, 44100, 417, 1152,
+            ChannelMode::Mono },
+        HeaderCase { "Mpeg1Layer2At192", 0xFFFDA404, MpegVersion::Mpeg1, 2, 192, 48000, 576, 1152,
+            ChannelMode::Stereo },
+        HeaderCase { "Mpeg1Layer1At448", 0xFFFFE080, MpegVersion::Mpeg1, 1, 448, 44100, 484, 384,
+            ChannelMode::DualChannel },
+        HeaderCase { "Mpeg1Layer1Padded", 0xFFFF1280, MpegVersion::Mpeg1, 1, 32, 44100, 36, 384,
+            ChannelMode::DualChannel },
+        HeaderCase { "Mpeg2Layer3At64", 0xFFF38044, MpegVersion::Mpeg2, 3, 64, 22050, 208, 576,
+            ChannelMode::JointStereo },
+        HeaderCase { "Mpeg2Layer2At64", 0xFFF58444, MpegVersion::Mpeg2, 2, 64, 24000, 384, 1152,
+            ChannelMode::JointStereo },
+        HeaderCase { "Mpeg2Layer1At176", 0xFFF7B800, MpegVersion::Mpeg2, 1, 176, 16000, 528, 384,
+            ChannelMode::Stereo },
+        HeaderCase { "Mpeg25Layer3At32", 0xFFE34844, MpegVersion::Mpeg25, 3, 32, 8000, 288, 576,
+            ChannelMode::JointStereo },
+        HeaderCase { "Mpeg25Layer3At160", 0xFFE3E0C4, MpegVersion::Mpeg25, 3, 160, 11025, 1044, 576,
+            ChannelMode::Mono }),
+    [](const testing::TestParamInfo<HeaderCase> &info) { return std::string(info.param.name); });
+
+struct RejectCase
+{
+    const char *name;
+    std::uint32_t bits;
+    bool plausible; // what an encoder that locks onto the first plausible header would take
+};
+
+void PrintTo(const RejectCase &c, std::ostream *os)
+{
+    *os << c.name;
+}
+
+class MpegHeaderRejectTest : public testing::TestWithParam<RejectCase>
+{
+};
+
+TEST_P(MpegHeaderRejectTest, HasNoFrameLength)
+{
+    const RejectCase &c = GetParam();
+    EXPECT_FALSE(MpegHeader::decode(c.bits).has_value());
+    const std::array<std::uint8_t, 4> bytes { static_cast<std::uint8_t>(c.bits >> 24),
+        static_cast<std::uint8_t>(c.bits >> 16), static_cast<std::uint8_t>(c.bits >> 8),
+        static_cast<std::uint8_t>(c.bits) };
+    EXPECT_EQ(LooksLikeFrameHeader(bytes.data()), c.plausible);
+}
+
+INSTANTIATE_TEST_SUITE_P(Headers, MpegHeaderRejectTest,
+    testing::Values(RejectCase { "NoSync", 0xFFDB9064, false },
+        RejectCase { "ReservedVersion", 0xFFEB9064, false },
+        RejectCase { "ReservedLayer", 0xFFF99064, false },
+        RejectCase { "BadBitrateIndex", 0xFFFBF064, false },
+        RejectCase { "ReservedSampleRate", 0xFFFB9C64, false }, RejectCase { "FreeFormat", 0xFFFB0064, true },
+        RejectCase { "JpegMarker", 0xFFD8FFE0, false }),
+    [](const testing::TestParamInfo<RejectCase> &info) { return std::string(info.param.name); });
+
+TEST(MpegHeaderTest, TooFewBytesDecodeNothing)
+{
+    const std::array<std::uint8_t, 3> bytes { 0xFF, 0xFB, 0x90 };
+    EXPECT_FALSE(MpegHeader::decode(std::span<const std::uint8_t>(bytes)).has_value());
+}
+
+TEST(MpegHeaderTest, StreamIsVersionLayerAndSampleRate)
+{
+    const MpegHeader first = *MpegHeader::decode(0xFFFB9064);
+    EXPECT_TRUE(first.sameStream(*MpegHeader::decode(0xFFFAE2C4))); // other bitrate, padding, CRC, mode
+    EXPECT_FALSE(first.sameStream(*MpegHeader::decode(0xFFFB9464))); // 48 kHz
+    EXPECT_FALSE(first.sameStream(*MpegHeader::decode(0xFFFD9064))); // Layer II
+    EXPECT_FALSE(first.sameStream(*MpegHeader::decode(0xFFF39064))); // MPEG 2
+}
+
+TEST(MpegHeaderTest, LargestFrameIsTheTopBitratePadded)
+{
+    EXPECT_EQ(MpegHeader::decode(0xFFFB9064)->largestFrameBytes(), 1045); // 320 kbit/s at 44.1 kHz
+    EXPECT_EQ(MpegHeader::decode(0xFFE34844)->largestFrameBytes(), 1441); // 160 kbit/s at 8 kHz
+}
+
+} // namespace
