@@ -10,7 +10,9 @@ std::string EstimateSize(const SizeEstimate &estimate, std::uint8_t accumulate, 
             static_cast<double>(estimate.encoderOutputBytes) / static_cast<double>(estimate.sourceBytes))
         : 0.0f;
     totals.LastEstimate = static_cast<float>(estimate.resultBytes);
-    if (!context.running && accumulate == 1)
+    if (!context.running && accumulate == 1) {
         totals.Total = totals.Total + totals.LastEstimate;
+        totals.OutputTotal = totals.OutputTotal + static_cast<float>(estimate.encoderOutputBytes);
+    }
     return SizeToText(totals.LastEstimate, context.decimalSeparator);
 }

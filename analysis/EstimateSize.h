@@ -16,6 +16,6 @@ struct SizeEstimate
 /// Records an estimate in the context's totals and returns the result's size text.
 ///
 /// Ratio becomes encoderOutputBytes / sourceBytes (0 for an empty source) and LastEstimate the
-/// result's bytes, each rounded once to single precision; LastEstimate is added to Total only
-/// while no run is active and when `accumulate` is exactly 1.
+/// result's bytes, each rounded once to single precision; LastEstimate is added to Total, and the
+/// encoder's output to OutputTotal, only while no run is active and when `accumulate` is exactly 1.
 std::string EstimateSize(const SizeEstimate &estimate, std::uint8_t accumulate, EstimateContext &context);

@@ -10,4 +10,7 @@ struct EstimateTotals
     float Ratio = 0.0f;
     float LastEstimate = 0.0f; // latest estimated result size in bytes, tags included
     float Total = 0.0f; // sum of the estimates made with Accumulate = 1 while no run is active
+    /// What the encoders' outputs of those same estimates grow to: the run's total bar compares the
+    /// growth of its temporaries with this, like with like.
+    float OutputTotal = 0.0f;
 };

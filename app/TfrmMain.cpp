@@ -12,6 +12,7 @@
 #include "ProgramFont.h"
 #include "ResizeRun.h"
 #include "SettingsWriteFailure.h"
+#include "TagTransfer.h"
 #include "TfrmAbout.h"
 #include "TfrmSettings.h"
 
@@ -478,6 +479,10 @@ void TfrmMain::About2Click()
 
 EstimateContext TfrmMain::estimateContext()
 {
+    // The result carries the tag the transfer will write, and a mono mix sizes its stream.
+    const bool keepTag = m_state.KeepTag;
     return EstimateContext { m_state.Totals, ComboBox1->currentIndex(), m_run->isRunning(),
-                             Utf8(QLocale().decimalPoint()) };
+                             Utf8(QLocale().decimalPoint()),
+                             [keepTag](const std::filesystem::path &source) { return ResultTagBytes(source, keepTag); },
+                             ComboBox4->currentIndex() == 2 };
 }

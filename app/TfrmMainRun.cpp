@@ -29,6 +29,7 @@ void TfrmMain::Button1Click()
         if (answer == QMessageBox::Yes && m_run->isRunning()) {
             PBarTotal->setValue(0);
             m_state.Totals.Total = 0.0f;
+            m_state.Totals.OutputTotal = 0.0f;
             m_run->requestStop();
         }
         return;
@@ -37,6 +38,7 @@ void TfrmMain::Button1Click()
         return;
 
     m_state.Totals.Total = 0.0f;
+    m_state.Totals.OutputTotal = 0.0f;
     ComboBox1Change(); // sums the checked rows' estimates while the run is not yet marked as active
     m_run->start();
     EnableControls(false);

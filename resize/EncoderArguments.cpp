@@ -28,7 +28,8 @@ std::string PathArgument(const std::filesystem::path &path)
 }
 
 std::vector<std::string> EncoderArguments(std::string_view resampleAnswer, int layerCode,
-    const EncoderOptions &options, const std::filesystem::path &source, const std::filesystem::path &target)
+    const EncoderOptions &options, const std::filesystem::path &source, const std::filesystem::path &target,
+    bool sourceOnStandardInput)
 {
     const bool resample = resampleAnswer == "2";
     if (!resample && resampleAnswer != "1")
@@ -48,7 +49,7 @@ std::vector<std::string> EncoderArguments(std::string_view resampleAnswer, int l
     arguments.push_back("-q" + std::to_string(options.Quality));
     arguments.push_back(std::string("-m") + ModeLetter(options.ChannelMode));
     arguments.push_back("-b" + std::to_string(bitrate));
-    arguments.push_back(PathArgument(source));
+    arguments.push_back(sourceOnStandardInput ? std::string("-") : PathArgument(source));
     arguments.push_back(PathArgument(target));
     return arguments;
 }

@@ -21,6 +21,8 @@ std::string PathArgument(const std::filesystem::path &path);
 /// "1" keeps the source's rate. `layerCode` is the source's MPEG layer (1 to 3) from its first frame
 /// header; it picks the input decoder, whatever the file's name says. The list is empty, and no
 /// encoder should be started, for any other answer, a layer outside 1 to 3, or a preset index
-/// without a bitrate.
+/// without a bitrate. With `sourceOnStandardInput` the encoder reads the source's audio from its
+/// standard input ("-") instead of opening `source`.
 std::vector<std::string> EncoderArguments(std::string_view resampleAnswer, int layerCode,
-    const EncoderOptions &options, const std::filesystem::path &source, const std::filesystem::path &target);
+    const EncoderOptions &options, const std::filesystem::path &source, const std::filesystem::path &target,
+    bool sourceOnStandardInput = false);

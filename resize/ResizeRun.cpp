@@ -5,9 +5,13 @@
 #include "BitratePresets.h"
 #include "EncoderArguments.h"
 #include "EncoderProcess.h"
+#include "EstimateSize.h"
 #include "FileNames.h"
+#include "FrameChain.h"
+#include "ResultCheck.h"
 #include "ResultFile.h"
 #include "RunProgress.h"
+#include "SourceAnalysis.h"
 #include "TagTransfer.h"
 
 #include <QFileInfo>
@@ -37,6 +41,11 @@ std::filesystem::path FolderOfSource(const std::filesystem::path &source)
     return source.parent_path().empty() ? std::filesystem::path(".") : source.parent_path();
 }
 
+QString Seconds(double seconds)
+{
+    return QString::number(seconds, 'f', 2);
+}
+
 } // namespace
 
 /// One file on its way through the encoder.
@@ -48,10 +57,10 @@ struct ResizeRun::Job
     // Declared before the process, so that the encoder is gone before its temporary goes.
     std::unique_ptr<ResultFile> output;
     std::unique_ptr<EncoderProcess> process;
-    float ratio = 0.0f; // this file's estimate against its source size
-    float estimate = 0.0f; // the estimated size of its result
+    FrameChain chain; // the source's, which the result must match
+    double estimate = 0.0; // the estimated size of its result
+    float expectedSize = 0.0f; // what the encoder's output grows to
     dev_t device = 0; // the file system its result goes to
-    std::int64_t sourceSize = 0;
     std::int64_t currentSize = 1; // at the latest poll; 0 counts as 1
     std::int64_t previousSize = 0;
 
@@ -62,8 +71,6 @@ struct ResizeRun::Job
     bool startFailed = false;
     bool gone = false; // killed on request
     bool stopTimedOut = false;
-
-    float expectedSize() const { return static_cast<float>(sourceSize) * ratio; }
 };
 
 ResizeRun::ResizeRun(RunView &view, std::filesystem::path encoder, QObject *parent)
@@ -269,7 +276,7 @@ bool ResizeRun::startNextFile()
     return false;
 }
 
-// Analyses, estimates and checks one file, then starts its encoder. False when it was not started.
+// Walks, estimates and checks one file, then starts its encoder. False when it was not started.
 bool ResizeRun::beginFile(int row, const QString &sourceText)
 {
     auto job = std::make_unique<Job>();
@@ -277,25 +284,32 @@ bool ResizeRun::beginFile(int row, const QString &sourceText)
     job->source = sourceText;
     job->target = TargetPathOf(sourceText);
     const EncoderOptions options = m_view.encoderOptions();
+    const std::int32_t bitrate = PresetBitrate(options.PresetIndex);
     const std::filesystem::path source = LocalPath(sourceText);
 
-    EstimateContext context = m_view.estimateContext();
-    const std::string answer = AnalyseFile(source, PresetBitrate(options.PresetIndex), 0, context);
-    const bool decodable = answer == AnalysisTexts::KeepRate || answer == AnalysisTexts::Resample;
-    const int layer = decodable ? FirstFrameInfo(source).value_or(StreamInfo {}).LayerCode : 0;
-    if (EncoderArguments(answer, layer, options, source, LocalPath(job->target)).empty()) {
-        // Without a usable frame header the encoder could make nothing of the file.
+    // The frame chain decides what the encoder is given: its layer, whether it must resample,
+    // and where its audio starts. Fewer than two frames is nothing to re-encode.
+    job->chain = WalkFrameChain(source);
+    const FrameChain &chain = job->chain;
+    const bool resample = chain.firstHeader && chain.firstHeader->lowSampleRate() && bitrate > 160;
+    const std::string_view answer = resample ? AnalysisTexts::Resample : AnalysisTexts::KeepRate;
+    if (!chain.usable()
+        || EncoderArguments(answer, chain.layer(), options, source, LocalPath(job->target)).empty()) {
         warnAboutFile(QStringLiteral("文件“") + sourceText
             + QStringLiteral("”中找不到可用的 mp3 头部，无法调整大小：（"));
         m_view.uncheckRow(row);
         return false;
     }
 
-    // This file's own estimate; the free space must hold it and the results still being written
-    // into the same file system.
-    AnalyseFile(source, 0, 0, context);
-    job->ratio = context.totals.Ratio;
-    job->estimate = context.totals.LastEstimate;
+    // This file's own estimate: what its result will hold and what the encoder's output grows to.
+    // The free space must hold it and the results still being written into the same file system.
+    EstimateContext context = m_view.estimateContext();
+    const SourceAnalysis analysis = AnalyseSource(source);
+    const std::int64_t tagBytes = context.resultTagBytes ? context.resultTagBytes(source) : 0;
+    const SizeEstimate estimate = EstimateOf(analysis, bitrate, tagBytes, context.monoOutput);
+    EstimateSize(estimate, 0, context);
+    job->estimate = static_cast<double>(estimate.resultBytes);
+    job->expectedSize = static_cast<float>(estimate.encoderOutputBytes);
     const std::filesystem::path folder = FolderOfSource(source);
     job->device = DeviceOf(folder);
     double needed = job->estimate;
@@ -321,13 +335,18 @@ bool ResizeRun::beginFile(int row, const QString &sourceText)
             + QStringLiteral("”：（"));
         return false;
     }
-    const auto arguments = EncoderArguments(answer, layer, options, source, job->output->temporary());
+    // Bytes before the first frame that look like a header would make the encoder start there and
+    // cut the file short; it then gets the audio from the first frame on through its standard input.
+    std::optional<StandardInput> input;
+    if (chain.encoderSyncsEarly)
+        input = StandardInput { source, chain.firstFrameOffset };
+    const auto arguments = EncoderArguments(
+        answer, chain.layer(), options, source, job->output->temporary(), input.has_value());
 
     job->process = std::make_unique<EncoderProcess>();
     Job *const raw = job.get();
     connect(raw->process.get(), &EncoderProcess::started, this, [this, raw] {
         raw->running = true;
-        raw->sourceSize = SizeOnDisk(LocalPath(raw->source));
         raw->previousSize = 0;
         schedulePump();
     });
@@ -348,7 +367,7 @@ bool ResizeRun::beginFile(int row, const QString &sourceText)
         raw->stopTimedOut = true;
         schedulePump();
     });
-    raw->process->start(m_encoder, arguments, NiceValue(options.PriorityIndex));
+    raw->process->start(m_encoder, arguments, NiceValue(options.PriorityIndex), input);
     m_jobs.push_back(std::move(job));
     if (!m_pollTimer.isActive())
         m_pollTimer.start();
@@ -363,6 +382,15 @@ void ResizeRun::finishJob(Job &job)
         job.output->discard();
         warnAboutFile(
             QStringLiteral("文件“") + job.source + QStringLiteral("”调整大小失败，编码器没有正常结束：（"));
+        return;
+    }
+    // The encoder's exit code proves nothing: the result must be as long as its source.
+    const FrameChain result = WalkFrameChain(job.output->temporary());
+    if (CheckResult(job.chain, result) != ResultCheck::Matches) {
+        job.output->discard();
+        warnAboutFile(QStringLiteral("文件“") + job.source + QStringLiteral("”调整大小失败：结果长 ")
+            + Seconds(result.usable() ? result.durationSeconds : 0.0) + QStringLiteral(" 秒，原文件长 ")
+            + Seconds(job.chain.durationSeconds) + QStringLiteral(" 秒：（"));
         return;
     }
     // The encoder copied the source's ID3v2 tag; it gives way to the tag the result keeps.
@@ -406,12 +434,13 @@ void ResizeRun::showProgress()
         = std::find_if(m_jobs.begin(), m_jobs.end(), [](const auto &job) { return job->running; });
     if (first == m_jobs.end())
         return;
+    // The growth of the temporaries against what the encoders' outputs should reach, like with like.
     EstimateTotals &totals = m_view.estimateContext().totals;
-    if (totals.Total == 0.0f)
-        totals.Total = 1.0f;
+    if (totals.OutputTotal == 0.0f)
+        totals.OutputTotal = 1.0f;
     const Job &job = **first;
     const RunProgress progress = ComputeProgress(
-        job.currentSize, job.expectedSize(), m_state.BytesWritten, totals.Total, m_view.elapsedSeconds());
+        job.currentSize, job.expectedSize, m_state.BytesWritten, totals.OutputTotal, m_view.elapsedSeconds());
     m_view.ShowProgress(progress.FilePercent, progress.TotalPercent, QFileInfo(job.source).fileName(),
         progress.EstimatedSeconds);
 }

@@ -41,6 +41,17 @@ double Duration(const std::filesystem::path &file)
     return probe.readAllStandardOutput().trimmed().toDouble();
 }
 
+// Seconds of audio that ffmpeg, an independent decoder, gets out of a file; unlike its duration
+// figure, this does not count junk between the frames as audio.
+double DecodedSeconds(const std::filesystem::path &file)
+{
+    QProcess decoder;
+    decoder.start(QStringLiteral("ffmpeg"), { "-v", "quiet", "-i", QFile::decodeName(file.c_str()), "-f", "s16le",
+                                              "-ac", "1", "-ar", "44100", "-" });
+    EXPECT_TRUE(decoder.waitForFinished(30000));
+    return static_cast<double>(decoder.readAllStandardOutput().size()) / 2.0 / 44100.0;
+}
+
 struct FirstFrame
 {
     int version = 0;
@@ -67,6 +78,12 @@ protected:
         return QTest::qWaitFor([this] { return !window->run().isRunning(); }, milliseconds);
     }
     std::filesystem::path target(const char *name) { return music / name; }
+    /// Copies a file of the shared corpus into the music folder under `name`.
+    QString corpusSong(const char *corpusName, const char *name)
+    {
+        std::filesystem::copy_file(std::filesystem::path(BRIM_CORPUS_DIR) / "files" / corpusName, music / name);
+        return QFile::decodeName((music / name).c_str());
+    }
     /// The hidden temporaries that results are written into, left in the music folder.
     std::vector<std::filesystem::path> temporaries() const
     {
@@ -374,6 +391,8 @@ struct HostileCase
     const char *encoderMode; // for the fake encoder; nullptr: the real one
     Outcome outcome;
     const char *told;        // a part of the one warning shown, nullptr: none
+    const char *sourceFile = nullptr; // a corpus file to resize in place of a tone made by lame
+    bool rowStaysChecked = true;      // for a file that is not counted
 };
 
 void PrintTo(const HostileCase &c, std::ostream *os) { *os << c.name; }
@@ -392,7 +411,7 @@ std::pair<fs::file_type, Bytes> Snapshot(const fs::path &path)
 TEST_P(HostileRunTest, SourceAndOtherFilesAreSafeAndTheUserIsTold)
 {
     const HostileCase &c = GetParam();
-    const QString source = song("song.mp3");
+    const QString source = c.sourceFile == nullptr ? song("song.mp3") : corpusSong(c.sourceFile, "song.mp3");
     const fs::path sourcePath = music / "song.mp3";
     const fs::path result = target("song.lite.mp3");
     const fs::path other = dir / "other.mp3";
@@ -416,12 +435,12 @@ TEST_P(HostileRunTest, SourceAndOtherFilesAreSafeAndTheUserIsTold)
     EXPECT_TRUE(temporaries().empty());
     if (c.outcome == Outcome::NewResult) {
         EXPECT_EQ(fs::symlink_status(result).type(), fs::file_type::regular);
-        EXPECT_NEAR(Duration(result), 3.0, 0.2);
+        EXPECT_NEAR(DecodedSeconds(result), DecodedSeconds(sourcePath), 0.2) << "the whole source, as ffmpeg decodes both";
         EXPECT_FALSE(w.ListView1->isChecked(0));
         EXPECT_EQ(w.run().state().FilesDone, 1);
     } else {
         EXPECT_EQ(Snapshot(result), before);
-        EXPECT_TRUE(w.ListView1->isChecked(0));
+        EXPECT_EQ(w.ListView1->isChecked(0), c.rowStaysChecked);
         EXPECT_EQ(w.run().state().FilesDone, 0);
     }
     const std::vector<QString> texts = messageTexts();
@@ -459,10 +478,46 @@ const HostileCase hostileCases[] = {
     { "FolderWhenTheEncoderSucceeds",
       [](const fs::path &, const fs::path &r, const fs::path &) { fs::create_directory(r); }, nullptr, Outcome::AsBefore,
       "的结果无法写入" },
+
+    // The encoder's exit code proves nothing: a cut result is found out by its length.
+    { "EncoderThatCutsItsResultInHalf", [](const fs::path &, const fs::path &, const fs::path &) {}, "half",
+      Outcome::AsBefore, "结果长" },
+    { "EarlierResultStaysWhenTheResultIsCut",
+      [](const fs::path &, const fs::path &r, const fs::path &) { WriteBytes(r, TextBytes("earlier result")); }, "half",
+      Outcome::AsBefore, "结果长" },
+    // Junk that looks like a header in front of the audio: the encoder gets the audio from the first
+    // real frame on, and the whole file comes out.
+    { "JunkBeforeTheFirstFrame", [](const fs::path &, const fs::path &, const fs::path &) {}, nullptr,
+      Outcome::NewResult, nullptr, "atl-junk-141-before-mpeg2.mp3" },
+    { "JunkBeforeAnInfoFrame", [](const fs::path &, const fs::path &, const fs::path &) {}, nullptr,
+      Outcome::NewResult, nullptr, "taglib-junk-2255-before-info-frame.mp3" },
 };
 
 INSTANTIATE_TEST_SUITE_P(Cases, HostileRunTest, testing::ValuesIn(hostileCases),
                          [](const testing::TestParamInfo<HostileCase> &info) { return info.param.name; });
+
+TEST_F(RunTest, RandomBytesAreNoStreamAndStartNoEncoder)
+{
+    Bytes noise(20000);
+    std::uint32_t state = 12345;
+    for (auto &b : noise) {
+        state = state * 1664525u + 1013904223u;
+        b = static_cast<std::uint8_t>(state >> 24);
+    }
+    WriteBytes(music / "noise.mp3", noise);
+    const QString source = QFile::decodeName((music / "noise.mp3").c_str());
+    TfrmMain &w = open();
+    add({ source });
+    w.Button1Click();
+    ASSERT_TRUE(waitForIdle());
+    ASSERT_EQ(messageTexts().size(), 2u);
+    EXPECT_TRUE(messageTexts()[0].contains(source));
+    EXPECT_TRUE(messageTexts()[0].contains("找不到可用的 mp3 头部"));
+    EXPECT_EQ(messageTexts()[1], "未作调整：（");
+    EXPECT_FALSE(fs::exists(target("noise.lite.mp3")));
+    EXPECT_TRUE(temporaries().empty());
+    EXPECT_EQ(ReadBytes(music / "noise.mp3"), noise);
+}
 
 TEST_F(RunTest, TwoCopiesOfTheProgramOnTheSameFiles)
 {
