@@ -187,10 +187,10 @@ void FileListModel::clear()
     endResetModel();
 }
 
-void FileListModel::updateEstimates(const std::function<QString(const FileRow &)> &estimate)
+void FileListModel::updateEstimates(const std::function<void(FileRow &)> &estimate)
 {
     for (FileRow &r : m_rows)
-        r.estimateText = estimate(r);
+        estimate(r);
     if (!m_rows.empty())
         emit dataChanged(
             index(0, EstimateColumn), index(rowCount() - 1, EstimateColumn), { Qt::DisplayRole });

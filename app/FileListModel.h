@@ -41,8 +41,9 @@ public:
     /// ignored); the other rows keep their order.
     void removeRowNumbers(std::vector<int> rows);
     void clear();
-    /// Sets every row's estimate, first row to last, to what `estimate` says for it.
-    void updateEstimates(const std::function<QString(const FileRow &)> &estimate);
+    /// Lets `estimate` renew every row's estimate, first row to last (its text and what it keeps for
+    /// other presets); the other columns stay.
+    void updateEstimates(const std::function<void(FileRow &)> &estimate);
 
 private:
     std::vector<FileRow> m_rows;

@@ -4,11 +4,13 @@
 
 #include "AddProgress.h"
 #include "AnalyseFile.h"
+#include "AnalysisTexts.h"
 #include "Desktop.h"
 #include "DroppedFiles.h"
 #include "FileListView.h"
 #include "FileNames.h"
 #include "SizeText.h"
+#include "SourceAnalysis.h"
 #include "TfrmYesNo.h"
 
 #include <QAction>
@@ -23,6 +25,24 @@ namespace {
 QString Text(const std::string &utf8)
 {
     return QString::fromStdString(utf8);
+}
+
+// Estimates a row's file at the selected preset, as the list shows it, and keeps what the estimate
+// at any other preset needs. The result's tag size is read only for a file that gets an estimate.
+void Estimate(FileRow &row, std::uint8_t accumulate, EstimateContext &context)
+{
+    const std::filesystem::path source = LocalPath(row.source);
+    const SourceAnalysis analysis = AnalyseSource(source);
+    std::int64_t tagBytes = 0;
+    const auto resultTagBytes = [&] {
+        tagBytes = context.resultTagBytes ? context.resultTagBytes(source) : 0;
+        return tagBytes;
+    };
+    const std::string text = AnalysisAnswer(analysis, 0, accumulate, context, resultTagBytes);
+    row.estimateText = Text(text);
+    const bool estimated = analysis.header && text != AnalysisTexts::Error && text != AnalysisTexts::NoFile;
+    row.basis = estimated ? std::optional(analysis.basis()) : std::nullopt;
+    row.resultTagBytes = tagBytes;
 }
 
 } // namespace
@@ -140,7 +160,7 @@ FileRow TfrmMain::makeRow(const QString &fullPath, EstimateContext &context)
     const std::filesystem::path local = LocalPath(fullPath);
     row.sizeText = Text(FileSizeText(local, context.decimalSeparator));
     // The row is added whatever the analysis says: a file without a usable header shows "错误 ".
-    row.estimateText = Text(AnalyseFile(local, 0, 0, context));
+    Estimate(row, 0, context);
     return row;
 }
 
@@ -153,9 +173,7 @@ void TfrmMain::flushRows(std::vector<FileRow> &pending)
 void TfrmMain::ComboBox1Change()
 {
     EstimateContext context = estimateContext();
-    ListView1->rows()->updateEstimates([&context](const FileRow &row) {
-        return Text(AnalyseFile(LocalPath(row.source), 0, row.checked ? 1 : 0, context));
-    });
+    ListView1->rows()->updateEstimates([&context](FileRow &row) { Estimate(row, row.checked ? 1 : 0, context); });
 }
 
 int TfrmMain::CountChecked()

@@ -17,8 +17,12 @@ namespace {
 FileRow Row(int number)
 {
     const QString name = QStringLiteral("/music/%1.mp3").arg(number);
-    return { name, QStringLiteral("/music/%1.lite.mp3").arg(number), QStringLiteral("%1 Kb").arg(number),
-        QStringLiteral("%1 Kb").arg(number / 2), true };
+    FileRow row;
+    row.source = name;
+    row.target = QStringLiteral("/music/%1.lite.mp3").arg(number);
+    row.sizeText = QStringLiteral("%1 Kb").arg(number);
+    row.estimateText = QStringLiteral("%1 Kb").arg(number / 2);
+    return row;
 }
 
 std::vector<FileRow> Rows(int first, int count)
@@ -90,9 +94,9 @@ TEST_F(FileListModelTest, EstimatesAreUpdatedFirstRowToLastInOneChange)
     model.setChecked(2, false);
     QSignalSpy changed(&model, &QAbstractItemModel::dataChanged);
     std::vector<QString> seen;
-    model.updateEstimates([&](const FileRow &row) {
+    model.updateEstimates([&](FileRow &row) {
         seen.push_back(row.source);
-        return row.checked ? QStringLiteral("checked") : QStringLiteral("unchecked");
+        row.estimateText = row.checked ? QStringLiteral("checked") : QStringLiteral("unchecked");
     });
     EXPECT_EQ(
         seen, (std::vector<QString> { "/music/0.mp3", "/music/1.mp3", "/music/2.mp3", "/music/3.mp3" }));
