@@ -14,6 +14,7 @@
 #include "SettingsWriteFailure.h"
 #include "TagTransfer.h"
 #include "TfrmAbout.h"
+#include "TfrmFitSize.h"
 #include "TfrmSettings.h"
 
 #include <BitratePresets.h>
@@ -49,6 +50,8 @@ const char *const PriorityKey = "优先级  ";
 const char *const SettingsSectionRead = "设置    ";
 const char *const AddFilesKey = "AddFiles";
 const char *const KeepTagKey = "KeepTag";
+const char *const FitMBKey = "FitMB";
+const char *const SettingsSection = "设置";
 const char *const JobsKey = "Jobs";
 
 // The tab control's size that the places of its controls were designed for.
@@ -90,6 +93,13 @@ TfrmMain::TfrmMain(AppEnvironment environment, Desktop &desktop, QWidget *parent
     new KeyPreview(this, [this](QKeyEvent *event) { return FormKeyUp(event); });
     ListView1->installEventFilter(this);
     m_run = std::make_unique<ResizeRun>(*this, m_environment.encoder);
+    // Fitting into a size needs checked rows, and no run.
+    FileListModel *rows = ListView1->rows();
+    for (const auto signal : { &FileListModel::rowsInserted, &FileListModel::rowsRemoved })
+        connect(rows, signal, this, &TfrmMain::updateFitSize);
+    connect(rows, &FileListModel::dataChanged, this, &TfrmMain::updateFitSize);
+    connect(rows, &FileListModel::modelReset, this, &TfrmMain::updateFitSize);
+    connect(rows, &FileListModel::layoutChanged, this, &TfrmMain::updateFitSize);
     FormCreate();
 }
 
@@ -223,6 +233,7 @@ void TfrmMain::buildMenus()
 
     Setiings1 = Named(MenuBar1->addMenu(QStringLiteral("设置(&S)")), "Setiings1");
     Settings1 = item(Setiings1, "Settings1", QStringLiteral("设置(&S)..."), true);
+    FitSize1 = item(Setiings1, "FitSize1", QStringLiteral("按容量选择比特率(&F)..."), false);
 
     About1 = Named(MenuBar1->addMenu(QStringLiteral("帮助(&H)")), "About1");
     Help1 = item(About1, "Help1", QStringLiteral("帮助(&H)\tF1"), true);
@@ -240,6 +251,7 @@ void TfrmMain::buildMenus()
     connect(Clearfilelist2, &QAction::triggered, this, &TfrmMain::Button4Click);
     connect(Exit1, &QAction::triggered, this, &TfrmMain::Exit1Click);
     connect(Settings1, &QAction::triggered, this, &TfrmMain::Settings1Click);
+    connect(FitSize1, &QAction::triggered, this, &TfrmMain::FitSize1Click);
     connect(Help1, &QAction::triggered, this, &TfrmMain::Help1Click);
     connect(About2, &QAction::triggered, this, &TfrmMain::About2Click);
     connect(Removefile1, &QAction::triggered, this, &TfrmMain::Removefile1Click);
@@ -442,7 +454,7 @@ void TfrmMain::LoadSettings()
     m_state.Jobs = jobs >= 0 && jobs <= MaxEncoderJobs ? jobs : 0;
 }
 
-void TfrmMain::SaveSettings()
+bool TfrmMain::SaveSettings()
 {
     const QString lastFolder = m_dialogFiles.isEmpty() ? m_dialogFolder : FolderOf(m_dialogFiles.last());
     IniFile settings(m_environment.settingsFile);
@@ -453,6 +465,7 @@ void TfrmMain::SaveSettings()
         && settings.WriteInteger(GeneralSection, PriorityKey, ComboBox3->currentIndex());
     if (!saved)
         ShowSettingsWriteFailure(m_desktop, this, PathText(m_environment.settingsFile));
+    return saved;
 }
 
 void TfrmMain::Settings1Click()
@@ -467,6 +480,49 @@ void TfrmMain::Settings1Click()
     // The tag a result carries is part of its estimate.
     if (m_state.KeepTag != keptTag)
         ComboBox1Change();
+}
+
+PresetTotals TfrmMain::checkedRowTotals(int &unestimated) const
+{
+    PresetTotals totals;
+    unestimated = 0;
+    const bool mono = ComboBox4->currentIndex() == 2;
+    const FileListModel &rows = *ListView1->rows();
+    for (int i = 0; i < rows.rowCount(); ++i) {
+        const FileRow &row = rows.row(i);
+        if (!row.checked)
+            continue;
+        if (row.basis)
+            totals.add(*row.basis, row.resultTagBytes, mono);
+        else
+            ++unestimated;
+    }
+    return totals;
+}
+
+void TfrmMain::FitSize1Click()
+{
+    int unestimated = 0;
+    const PresetTotals totals = checkedRowTotals(unestimated);
+    int megabytes = IniFile(m_environment.settingsFile).ReadInteger(SettingsSectionRead, FitMBKey, TfrmFitSize::DefaultMegabytes);
+    if (megabytes < TfrmFitSize::MinMegabytes || megabytes > TfrmFitSize::MaxMegabytes)
+        megabytes = TfrmFitSize::DefaultMegabytes;
+    TfrmFitSize dialog(totals, unestimated, megabytes, this);
+    if (dialog.exec() != QDialog::Accepted)
+        return;
+    const std::optional<std::size_t> preset = dialog.chosenPreset();
+    if (!preset)
+        return;
+    // As the user's own choice of the preset: every row is estimated anew, and the choice is kept.
+    ComboBox1->setCurrentIndex(static_cast<int>(*preset));
+    ComboBox1Change();
+    if (SaveSettings() && !IniFile(m_environment.settingsFile).WriteInteger(SettingsSection, FitMBKey, dialog.megabytes()))
+        ShowSettingsWriteFailure(m_desktop, this, PathText(m_environment.settingsFile));
+}
+
+void TfrmMain::updateFitSize()
+{
+    FitSize1->setEnabled(m_run != nullptr && !m_run->isRunning() && ListView1->rows()->checkedCount() > 0);
 }
 
 void TfrmMain::Help1Click() { OpenHelpFile(this, m_desktop, m_environment.programFolder); }

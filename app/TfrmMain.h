@@ -3,6 +3,7 @@
 #include "AppEnvironment.h"
 #include "AppState.h"
 #include "EstimateContext.h"
+#include "PresetFit.h"
 #include "FileRow.h"
 #include "RunView.h"
 
@@ -75,8 +76,14 @@ public:
 
     // Settings, help and About.
     void LoadSettings();
-    void SaveSettings();
+    /// False, after telling the user, when the settings file could not be written.
+    bool SaveSettings();
     void Settings1Click();
+    /// Selects the highest preset whose results for the checked rows fit in a size the user gives.
+    void FitSize1Click();
+    /// The checked rows' estimates at every preset, from what each row keeps; `unestimated` counts
+    /// the checked rows without an estimate.
+    PresetTotals checkedRowTotals(int &unestimated) const;
     void Help1Click();
     void About2Click();
 
@@ -130,6 +137,7 @@ private:
     void buildToolBar();
     void buildStatusBar();
     void setListCommandsEnabled(bool enabled);
+    void updateFitSize();
     void addRows(const QStringList &fullPaths, AddProgress &progress, std::vector<FileRow> &pending);
     FileRow makeRow(const QString &fullPath, EstimateContext &context);
     void flushRows(std::vector<FileRow> &pending);
@@ -188,6 +196,7 @@ public:
     QAction *Exit1;
     QMenu *Setiings1;
     QAction *Settings1;
+    QAction *FitSize1;
     QMenu *About1;
     QAction *Help1;
     QAction *About2;

@@ -58,6 +58,7 @@ void TfrmMain::EnableControls(bool enabled)
         control->setEnabled(enabled);
     for (QAction *item : { Exit1, Addfiles1, Removeselected2, Clearfilelist2, Settings1, Help1, About2 })
         item->setEnabled(enabled);
+    updateFitSize();
 }
 
 void TfrmMain::ShowProgress(int filePercent, int totalPercent, const QString &fileName, int estimatedSeconds)

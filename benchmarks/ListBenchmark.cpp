@@ -1,12 +1,14 @@
 // The file list through the real window, for lists of 1,000 to 20,000 files of 16 KB: adding them
 // through the add-files command, re-estimating them for another preset, removing every other row
-// (the most scattered selection) and checking them all. Each figure includes the events the window
-// handles afterwards (the list's layout and paint), so it is what the user waits for.
+// (the most scattered selection) and checking them all; and the fit-into-a-size dialog over 20,000
+// rows. Each figure includes the events the window handles afterwards (the list's layout and
+// paint), so it is what the user waits for.
 //   QT_QPA_PLATFORM=offscreen list_benchmark
 #include "BrimResources.h"
 #include "EncoderLookup.h"
 #include "FakeDesktop.h"
 #include "FileListView.h"
+#include "TfrmFitSize.h"
 #include "TfrmMain.h"
 
 #include <QApplication>
@@ -14,6 +16,8 @@
 #include <QFile>
 #include <QItemSelection>
 #include <QItemSelectionModel>
+#include <QLabel>
+#include <QSpinBox>
 #include <QTest>
 
 #include <benchmark/benchmark.h>
@@ -187,6 +191,47 @@ BENCHMARK(BM_AddFiles)->Apply(Sizes);
 BENCHMARK(BM_Reestimate)->Apply(Sizes);
 BENCHMARK(BM_RemoveHalfSelected)->Apply(Sizes);
 BENCHMARK(BM_CheckAll)->Apply(Sizes);
+
+// The fit-into-a-size dialog over 20,000 checked rows: opening it sums every row's estimate at
+// every preset from what the rows keep (no file is read), and each change of the size then only
+// compares the thirteen totals.
+void BM_FitSizeOpen(benchmark::State &state)
+{
+    Window w;
+    w.add(MostFiles);
+    Settle();
+    for (auto _ : state) {
+        state.SetIterationTime(Timed([&] {
+            int unestimated = 0;
+            const PresetTotals totals = w.window->checkedRowTotals(unestimated);
+            TfrmFitSize dialog(totals, unestimated, 700, w.window.get());
+            benchmark::DoNotOptimize(dialog.chosenPreset());
+        }));
+    }
+}
+BENCHMARK(BM_FitSizeOpen)->UseManualTime()->Iterations(5)->Repetitions(3)->Unit(benchmark::kMillisecond);
+
+void BM_FitSizeChange(benchmark::State &state)
+{
+    Window w;
+    w.add(MostFiles);
+    Settle();
+    int unestimated = 0;
+    TfrmFitSize dialog(w.window->checkedRowTotals(unestimated), unestimated, 700, w.window.get());
+    dialog.show();
+    auto *spin = dialog.findChild<QSpinBox *>(QStringLiteral("spnMegabytes"));
+    auto *label = dialog.findChild<QLabel *>(QStringLiteral("lblFitResult"));
+    // Sizes that hold the 20,000 rows at one preset or another, so that every change shows.
+    const int sizes[] = { 90, 120, 180, 250, 400, 700, 5000 };
+    std::size_t next = 0;
+    for (auto _ : state) {
+        const QString before = label->text();
+        state.SetIterationTime(Timed([&] { spin->setValue(sizes[next++ % std::size(sizes)]); }));
+        if (label->text() == before)
+            state.SkipWithError("the label did not change");
+    }
+}
+BENCHMARK(BM_FitSizeChange)->UseManualTime()->Iterations(7)->Repetitions(3)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

@@ -4,6 +4,7 @@
 #include "LiveChildren.h"
 #include "ResizeRun.h"
 #include "RunProgress.h"
+#include "TagTool.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -19,17 +20,6 @@
 
 
 namespace {
-
-const QString TagTool = QStringLiteral(BRIM_TEST_APP_DIR "/mp3tags.py");
-
-QJsonObject RunTagTool(const QStringList &arguments)
-{
-    QProcess tool;
-    tool.start(QStringLiteral("/usr/bin/python3"), QStringList { TagTool } + arguments);
-    EXPECT_TRUE(tool.waitForFinished(30000));
-    EXPECT_EQ(tool.exitCode(), 0) << tool.readAllStandardError().toStdString();
-    return QJsonDocument::fromJson(tool.readAllStandardOutput()).object();
-}
 
 // Seconds of audio as ffprobe, an independent decoder, reads them.
 double Duration(const std::filesystem::path &file)
