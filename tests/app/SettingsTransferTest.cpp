@@ -1,8 +1,10 @@
 #include "MainWindowFixture.h"
 
 #include "EncoderJobs.h"
+#include "TagTool.h"
 #include "TfrmSettings.h"
 
+#include <QCheckBox>
 #include <QRadioButton>
 #include <QSlider>
 #include <QTimer>
@@ -185,6 +187,37 @@ TEST_F(SettingsTransferTest, SettingsDialogReloadsTheStoredChoices)
     add({ song("a.lite.mp3") });
     EXPECT_TRUE(desktop.prompts.empty());
     EXPECT_EQ(w.ListView1->rowCount(), 2);
+}
+
+TEST_F(SettingsTransferTest, KeepingTheWholeTagReestimatesTheRows)
+{
+    TfrmMain &w = open();
+    const QString source = song("covered.mp3");
+    RunTagTool({ "write-v24-rich", source }); // a cover of 100 KB among other frames
+    add({ source });
+    const EstimateTotals before = w.state().Totals;
+    const QString seven = cell(0, 3);
+
+    for (const bool keep : { true, false }) {
+        QTimer::singleShot(0, [keep] {
+            auto *dialog = qobject_cast<TfrmSettings *>(QApplication::activeModalWidget());
+            ASSERT_NE(dialog, nullptr);
+            dialog->findChild<QCheckBox *>("chkKeepTag")->setChecked(keep);
+            dialog->findChild<QPushButton *>("btnOk")->click();
+        });
+        w.Settings1Click();
+        EXPECT_EQ(w.state().KeepTag, keep);
+        EXPECT_EQ(settings().ReadInteger("设置    ", "KeepTag", -1), keep ? 1 : 0);
+        if (keep) {
+            // The cover and the other frames now come along: about 100 KB more.
+            EXPECT_NE(cell(0, 3), seven);
+            EXPECT_GT(w.ListView1->rows()->row(0).resultTagBytes, 100000);
+            EXPECT_GT(w.state().Totals.LastEstimate, before.LastEstimate + 100000);
+        } else {
+            EXPECT_EQ(cell(0, 3), seven);
+            EXPECT_LT(w.ListView1->rows()->row(0).resultTagBytes, 1000);
+        }
+    }
 }
 
 } // namespace
