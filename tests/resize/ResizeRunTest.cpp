@@ -5,9 +5,11 @@
 #include "EncoderLookup.h"
 #include "FakeRunView.h"
 #include "LiveChildren.h"
+#include "TagTool.h"
 #include "TempDir.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QTest>
 #include <QTimer>
@@ -143,6 +145,10 @@ TEST_P(ResizeRunJobsTest, EncodersThatEndOutOfOrderEachFinishTheirOwnFile)
     const QStringList sources { longSong("long.mp3"), song("b.mp3", 3), song("c.mp3", 8), song("d.mp3", 1),
         song("e.mp3", 5) };
     const std::map<int, double> seconds { { 0, 60.0 }, { 1, 3.0 }, { 2, 8.0 }, { 3, 1.0 }, { 4, 5.0 } };
+    // Each file has a title of its own, which its result must carry.
+    for (const QString &source : sources)
+        RunTagTool(
+            { "write-v23", source, QStringLiteral(R"({"TIT2":"%1"})").arg(QFileInfo(source).fileName()) });
     view.addRows(sources);
     view.choices.jobs = GetParam();
     ResizeRun &r = makeRun();
@@ -157,6 +163,8 @@ TEST_P(ResizeRunJobsTest, EncodersThatEndOutOfOrderEachFinishTheirOwnFile)
         SCOPED_TRACE(row);
         EXPECT_NEAR(ProbeDuration(result(sources[row])), length, 0.1);
         EXPECT_FALSE(view.rows[static_cast<std::size_t>(row)].checked);
+        const QJsonObject tags = RunTagTool({ "read", Text(result(sources[row])) })["v2"].toObject();
+        EXPECT_EQ(tags["TIT2"].toString(), QFileInfo(sources[row]).fileName());
     }
     // The others went past the long file, and it was finished last; the file shown is always the
     // one that started first among those running, so only the long file's name shows.
