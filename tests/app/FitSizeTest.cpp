@@ -168,12 +168,15 @@ TEST_F(FitSizeTest, ResultsOfTheChosenPresetFitTheSize)
     ASSERT_EQ(w.run().state().FilesDone, 5);
     const std::int64_t atP = resultBytes();
     const int megabytes = static_cast<int>((atP + MiB - 1) / MiB);
+    RecordProperty("bytes_at_P", std::to_string(atP));
+    RecordProperty("megabytes", megabytes);
 
     w.Checkall1Click();
     w.ComboBox1->setCurrentIndex(P + 1);
     ASSERT_TRUE(runToEnd());
     ASSERT_EQ(w.run().state().FilesDone, 5);
     ASSERT_GT(resultBytes(), megabytes * MiB) << "the next preset's results do not fit";
+    RecordProperty("bytes_at_next_preset", std::to_string(resultBytes()));
 
     w.Checkall1Click();
     const Seen seen = fit(megabytes);
@@ -182,6 +185,7 @@ TEST_F(FitSizeTest, ResultsOfTheChosenPresetFitTheSize)
     ASSERT_TRUE(runToEnd());
     ASSERT_EQ(w.run().state().FilesDone, 5);
     EXPECT_LE(resultBytes(), megabytes * MiB);
+    RecordProperty("bytes_after_fitting", std::to_string(resultBytes()));
     EXPECT_TRUE(desktop.messages.empty()) << desktop.messages.front().text.toStdString();
 }
 
