@@ -11,6 +11,7 @@
 #include "PictureSet.h"
 #include "ProgramFont.h"
 #include "ResizeRun.h"
+#include "SettingsKeys.h"
 #include "SettingsWriteFailure.h"
 #include "TagTransfer.h"
 #include "TfrmAbout.h"
@@ -39,20 +40,6 @@
 #include <algorithm>
 
 namespace {
-
-// Settings file: section and key names as the file has always had them, blanks included.
-const char *const GeneralSection = "常规   ";
-const char *const FolderKey = "目录";
-const char *const QualityKey = "品质   ";
-const char *const PresetKey = "比特率";
-const char *const ModeKey = "模式";
-const char *const PriorityKey = "优先级  ";
-const char *const SettingsSectionRead = "设置    ";
-const char *const AddFilesKey = "AddFiles";
-const char *const KeepTagKey = "KeepTag";
-const char *const FitMBKey = "FitMB";
-const char *const SettingsSection = "设置";
-const char *const JobsKey = "Jobs";
 
 // The tab control's size that the places of its controls were designed for.
 const QSize DesignSize(892, 415);
@@ -438,19 +425,19 @@ bool TfrmMain::eventFilter(QObject *watched, QEvent *event)
 void TfrmMain::LoadSettings()
 {
     const IniFile settings(m_environment.settingsFile);
-    m_dialogFolder = QString::fromStdString(settings.ReadString(GeneralSection, FolderKey, ""));
-    TrackBar1->setValue(std::clamp(settings.ReadInteger(GeneralSection, QualityKey, 0), 0, 9));
+    m_dialogFolder = QString::fromStdString(settings.ReadString(SettingsKeys::GeneralSection, SettingsKeys::Folder, ""));
+    TrackBar1->setValue(std::clamp(settings.ReadInteger(SettingsKeys::GeneralSection, SettingsKeys::Quality, 0), 0, 9));
     // An index outside a list's items leaves it without a selection. Setting them from here runs
     // no change handler: nothing is re-estimated and the priority warning stays quiet.
     const auto select = [](QComboBox *box, int index) {
         box->setCurrentIndex(index >= 0 && index < box->count() ? index : -1);
     };
-    select(ComboBox1, settings.ReadInteger(GeneralSection, PresetKey, DefaultPresetIndex));
-    select(ComboBox4, settings.ReadInteger(GeneralSection, ModeKey, 0));
-    select(ComboBox3, settings.ReadInteger(GeneralSection, PriorityKey, 1));
-    m_state.AddFilesMode = static_cast<std::uint8_t>(settings.ReadInteger(SettingsSectionRead, AddFilesKey, 3) & 0xFF);
-    m_state.KeepTag = settings.ReadInteger(SettingsSectionRead, KeepTagKey, 0) == 1;
-    const int jobs = settings.ReadInteger(SettingsSectionRead, JobsKey, 0);
+    select(ComboBox1, settings.ReadInteger(SettingsKeys::GeneralSection, SettingsKeys::Preset, DefaultPresetIndex));
+    select(ComboBox4, settings.ReadInteger(SettingsKeys::GeneralSection, SettingsKeys::Mode, 0));
+    select(ComboBox3, settings.ReadInteger(SettingsKeys::GeneralSection, SettingsKeys::Priority, 1));
+    m_state.AddFilesMode = static_cast<std::uint8_t>(settings.ReadInteger(SettingsKeys::SettingsSectionRead, SettingsKeys::AddFiles, 3) & 0xFF);
+    m_state.KeepTag = settings.ReadInteger(SettingsKeys::SettingsSectionRead, SettingsKeys::KeepTag, 0) == 1;
+    const int jobs = settings.ReadInteger(SettingsKeys::SettingsSectionRead, SettingsKeys::Jobs, 0);
     m_state.Jobs = jobs >= 0 && jobs <= MaxEncoderJobs ? jobs : 0;
 }
 
@@ -458,11 +445,11 @@ bool TfrmMain::SaveSettings()
 {
     const QString lastFolder = m_dialogFiles.isEmpty() ? m_dialogFolder : FolderOf(m_dialogFiles.last());
     IniFile settings(m_environment.settingsFile);
-    const bool saved = settings.WriteString(GeneralSection, FolderKey, Utf8(lastFolder))
-        && settings.WriteInteger(GeneralSection, QualityKey, TrackBar1->value())
-        && settings.WriteInteger(GeneralSection, PresetKey, ComboBox1->currentIndex())
-        && settings.WriteInteger(GeneralSection, ModeKey, ComboBox4->currentIndex())
-        && settings.WriteInteger(GeneralSection, PriorityKey, ComboBox3->currentIndex());
+    const bool saved = settings.WriteString(SettingsKeys::GeneralSection, SettingsKeys::Folder, Utf8(lastFolder))
+        && settings.WriteInteger(SettingsKeys::GeneralSection, SettingsKeys::Quality, TrackBar1->value())
+        && settings.WriteInteger(SettingsKeys::GeneralSection, SettingsKeys::Preset, ComboBox1->currentIndex())
+        && settings.WriteInteger(SettingsKeys::GeneralSection, SettingsKeys::Mode, ComboBox4->currentIndex())
+        && settings.WriteInteger(SettingsKeys::GeneralSection, SettingsKeys::Priority, ComboBox3->currentIndex());
     if (!saved)
         ShowSettingsWriteFailure(m_desktop, this, PathText(m_environment.settingsFile));
     return saved;
@@ -504,7 +491,7 @@ void TfrmMain::FitSize1Click()
 {
     int unestimated = 0;
     const PresetTotals totals = checkedRowTotals(unestimated);
-    int megabytes = IniFile(m_environment.settingsFile).ReadInteger(SettingsSectionRead, FitMBKey, TfrmFitSize::DefaultMegabytes);
+    int megabytes = IniFile(m_environment.settingsFile).ReadInteger(SettingsKeys::SettingsSectionRead, SettingsKeys::FitMB, TfrmFitSize::DefaultMegabytes);
     if (megabytes < TfrmFitSize::MinMegabytes || megabytes > TfrmFitSize::MaxMegabytes)
         megabytes = TfrmFitSize::DefaultMegabytes;
     TfrmFitSize dialog(totals, unestimated, megabytes, this);
@@ -516,7 +503,7 @@ void TfrmMain::FitSize1Click()
     // As the user's own choice of the preset: every row is estimated anew, and the choice is kept.
     ComboBox1->setCurrentIndex(static_cast<int>(*preset));
     ComboBox1Change();
-    if (SaveSettings() && !IniFile(m_environment.settingsFile).WriteInteger(SettingsSection, FitMBKey, dialog.megabytes()))
+    if (SaveSettings() && !IniFile(m_environment.settingsFile).WriteInteger(SettingsKeys::SettingsSection, SettingsKeys::FitMB, dialog.megabytes()))
         ShowSettingsWriteFailure(m_desktop, this, PathText(m_environment.settingsFile));
 }
 

@@ -6,6 +6,7 @@
 #include "KeyPreview.h"
 #include "PictureSet.h"
 #include "ProgramFont.h"
+#include "SettingsKeys.h"
 #include "SettingsWriteFailure.h"
 
 #include <QCheckBox>
@@ -110,9 +111,10 @@ void TfrmSettings::btnOkClick()
         mode = 3;
     IniFile settings(m_settingsFile);
     // The first write that fails ends the writing, as when the main window saves its settings.
-    const bool saved = settings.WriteInteger("设置", "AddFiles", mode)
-        && settings.WriteInteger("设置", "KeepTag", chkKeepTag->isChecked() ? 1 : 0)
-        && settings.WriteInteger("设置", "Jobs", cmbJobs->currentIndex());
+    using namespace SettingsKeys;
+    const bool saved = settings.WriteInteger(SettingsSection, AddFiles, mode)
+        && settings.WriteInteger(SettingsSection, KeepTag, chkKeepTag->isChecked() ? 1 : 0)
+        && settings.WriteInteger(SettingsSection, Jobs, cmbJobs->currentIndex());
     if (!saved)
         ShowSettingsWriteFailure(m_desktop, this, QString::fromStdString(m_settingsFile.string()));
 }

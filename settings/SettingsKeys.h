@@ -1,0 +1,20 @@
+#pragma once
+
+/// Section and key names of the settings file, as it has always had them, blanks included. The main
+/// window and the settings dialog both read and write them; other tools find the values under them.
+namespace SettingsKeys {
+inline constexpr const char *GeneralSection = "常规   ";
+inline constexpr const char *Folder = "目录";
+inline constexpr const char *Quality = "品质   ";
+inline constexpr const char *Preset = "比特率";
+inline constexpr const char *Mode = "模式";
+inline constexpr const char *Priority = "优先级  ";
+
+/// The settings section is written as "设置" and read as "设置    "; names match without their blanks.
+inline constexpr const char *SettingsSection = "设置";
+inline constexpr const char *SettingsSectionRead = "设置    ";
+inline constexpr const char *AddFiles = "AddFiles";
+inline constexpr const char *KeepTag = "KeepTag";
+inline constexpr const char *Jobs = "Jobs";
+inline constexpr const char *FitMB = "FitMB";
+} // namespace SettingsKeys
