@@ -92,7 +92,7 @@ std::optional<MpegHeader> MpegHeader::decode(std::uint32_t bits)
                                    [static_cast<std::size_t>(header.sampleRateIndex)];
     header.padding = ((bits >> 9) & 1) != 0;
     header.privateBit = ((bits >> 8) & 1) != 0;
-    header.channelMode = static_cast<ChannelMode>((bits >> 6) & 3);
+    header.channelMode = static_cast<FrameChannels>((bits >> 6) & 3);
     header.modeExtension = static_cast<int>((bits >> 4) & 3);
     header.copyright = ((bits >> 3) & 1) != 0;
     header.original = ((bits >> 2) & 1) != 0;

@@ -5,7 +5,7 @@
 #include <span>
 
 enum class MpegVersion : std::uint8_t { Mpeg1, Mpeg2, Mpeg25 };
-enum class ChannelMode : std::uint8_t { Stereo, JointStereo, DualChannel, Mono };
+enum class FrameChannels : std::uint8_t { Stereo, JointStereo, DualChannel, Mono };
 
 /// One MPEG audio frame header, decoded from its four bytes.
 ///
@@ -23,7 +23,7 @@ struct MpegHeader
     int sampleRate = 0; // Hz
     bool padding = false;
     bool privateBit = false;
-    ChannelMode channelMode = ChannelMode::Stereo;
+    FrameChannels channelMode = FrameChannels::Stereo;
     int modeExtension = 0;
     bool copyright = false;
     bool original = false;
@@ -41,7 +41,7 @@ struct MpegHeader
     int samplesPerFrame() const;
     /// Bytes of Layer III side information after the header (and its CRC); 0 for Layers I and II.
     int sideInfoBytes() const;
-    bool mono() const { return channelMode == ChannelMode::Mono; }
+    bool mono() const { return channelMode == FrameChannels::Mono; }
     /// MPEG 2 and 2.5 halve the sample rates of MPEG 1.
     bool lowSampleRate() const { return version != MpegVersion::Mpeg1; }
     double frameSeconds() const { return static_cast<double>(samplesPerFrame()) / sampleRate; }

@@ -1,6 +1,7 @@
 // The run as the main window starts, stops and shows it.
 #include "TfrmMain.h"
 
+#include "BitratePresets.h"
 #include "Desktop.h"
 #include "EncoderJobs.h"
 #include "FileListView.h"
@@ -156,8 +157,8 @@ void TfrmMain::scrollList(int pixels)
 
 EncoderOptions TfrmMain::encoderOptions() const
 {
-    return EncoderOptions { ComboBox1->currentIndex(), TrackBar1->value(), ComboBox4->currentIndex(),
-                            ComboBox3->currentIndex() };
+    return EncoderOptions { PresetBitrate(ComboBox1->currentIndex()), TrackBar1->value(),
+                            ChannelModeOfItem(ComboBox4->currentIndex()) };
 }
 
 QString TfrmMain::applicationTitle() const { return m_state.ApplicationTitle; }
@@ -166,7 +167,10 @@ int TfrmMain::checkedCount() const { return m_state.CheckedCount; }
 
 int TfrmMain::elapsedSeconds() const { return m_state.ElapsedSeconds; }
 
-RunChoices TfrmMain::runChoices() const { return RunChoices { EncoderJobs(m_state.Jobs), m_state.KeepTag }; }
+RunChoices TfrmMain::runChoices() const
+{
+    return RunChoices { EncoderJobs(m_state.Jobs), m_state.KeepTag, PriorityOfItem(ComboBox3->currentIndex()) };
+}
 
 void TfrmMain::resetFileProgress() { PBar->setValue(0); }
 

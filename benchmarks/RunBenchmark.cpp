@@ -85,14 +85,14 @@ fs::path Encoder() { return FindEncoder("/nonexistent", std::getenv("PATH")); }
 // The encoder's arguments for each song, as the run gives them.
 std::vector<QStringList> EncoderCalls(const BenchFiles &files)
 {
-    const EncoderOptions options { PresetIndex, 0, 0, 1 };
+    const EncoderOptions options { PresetBitrate(PresetIndex), 0, ChannelMode::Auto };
     std::vector<QStringList> calls;
     for (const QString &song : files.songs()) {
         const fs::path source = QFile::encodeName(song).toStdString();
         fs::path target = source;
         target.replace_extension(".lite.mp3");
         QStringList arguments;
-        for (const std::string &argument : EncoderArguments("1", 3, options, source, target))
+        for (const std::string &argument : EncoderArguments(false, 3, options, source, target))
             arguments << QString::fromStdString(argument);
         calls.push_back(arguments);
     }

@@ -1,7 +1,5 @@
 #include "EncoderArguments.h"
 
-#include "BitratePresets.h"
-
 std::string_view InputOption(int layerCode)
 {
     // Each option selects the decoder for one layer. The decoder is not chosen by looking at the
@@ -27,16 +25,11 @@ std::string PathArgument(const std::filesystem::path &path)
     return text;
 }
 
-std::vector<std::string> EncoderArguments(std::string_view resampleAnswer, int layerCode,
-    const EncoderOptions &options, const std::filesystem::path &source, const std::filesystem::path &target,
-    bool sourceOnStandardInput)
+std::vector<std::string> EncoderArguments(bool resample, int layerCode, const EncoderOptions &options,
+    const std::filesystem::path &source, const std::filesystem::path &target, bool sourceOnStandardInput)
 {
-    const bool resample = resampleAnswer == "2";
-    if (!resample && resampleAnswer != "1")
-        return {};
     const std::string_view input = InputOption(layerCode);
-    const std::int32_t bitrate = PresetBitrate(options.PresetIndex);
-    if (input.empty() || bitrate == 0)
+    if (input.empty() || options.bitrate <= 0)
         return {};
 
     std::vector<std::string> arguments { std::string(input) };
@@ -46,9 +39,9 @@ std::vector<std::string> EncoderArguments(std::string_view resampleAnswer, int l
         arguments.emplace_back("44100");
     }
     arguments.emplace_back("-c"); // mark the result as copyrighted
-    arguments.push_back("-q" + std::to_string(options.Quality));
-    arguments.push_back(std::string("-m") + ModeLetter(options.ChannelMode));
-    arguments.push_back("-b" + std::to_string(bitrate));
+    arguments.push_back("-q" + std::to_string(options.quality));
+    arguments.push_back(std::string("-m") + ModeLetter(options.channelMode));
+    arguments.push_back("-b" + std::to_string(options.bitrate));
     arguments.push_back(sourceOnStandardInput ? std::string("-") : PathArgument(source));
     arguments.push_back(PathArgument(target));
     return arguments;

@@ -17,12 +17,10 @@ std::string PathArgument(const std::filesystem::path &path);
 
 /// The encoder's argument list for re-encoding `source` into `target`.
 ///
-/// `resampleAnswer` is the analysis's answer for the target bitrate: "2" adds "--resample 44100",
-/// "1" keeps the source's rate. `layerCode` is the source's MPEG layer (1 to 3) from its first frame
-/// header; it picks the input decoder, whatever the file's name says. The list is empty, and no
-/// encoder should be started, for any other answer, a layer outside 1 to 3, or a preset index
-/// without a bitrate. With `sourceOnStandardInput` the encoder reads the source's audio from its
-/// standard input ("-") instead of opening `source`.
-std::vector<std::string> EncoderArguments(std::string_view resampleAnswer, int layerCode,
-    const EncoderOptions &options, const std::filesystem::path &source, const std::filesystem::path &target,
-    bool sourceOnStandardInput = false);
+/// `resample` adds "--resample 44100" (an MPEG 2 or 2.5 source at a target above 160 kbit/s).
+/// `layerCode` is the source's MPEG layer (1 to 3) from its first frame header; it picks the input
+/// decoder, whatever the file's name says. The list is empty, and no encoder should be started, for
+/// a layer outside 1 to 3 or a bitrate that is not positive. With `sourceOnStandardInput` the
+/// encoder reads the source's audio from its standard input ("-") instead of opening `source`.
+std::vector<std::string> EncoderArguments(bool resample, int layerCode, const EncoderOptions &options,
+    const std::filesystem::path &source, const std::filesystem::path &target, bool sourceOnStandardInput = false);

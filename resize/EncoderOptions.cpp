@@ -1,27 +1,55 @@
 #include "EncoderOptions.h"
 
-char ModeLetter(int channelMode)
+char ModeLetter(ChannelMode mode)
 {
-    switch (channelMode) {
-    case 1:
+    switch (mode) {
+    case ChannelMode::Stereo:
         return 's';
-    case 2:
+    case ChannelMode::Mono:
         return 'm';
+    case ChannelMode::Auto:
+        break;
+    }
+    return 'a';
+}
+
+int NiceValue(Priority priority)
+{
+    switch (priority) {
+    case Priority::AboveNormal:
+        return -5; // needs the right to raise priority, see EncoderProcess
+    case Priority::BelowNormal:
+        return 10;
+    case Priority::Low:
+        return 19; // the lowest nice level: runs only when nothing else wants the processor
+    case Priority::Normal:
+        break;
+    }
+    return 0;
+}
+
+ChannelMode ChannelModeOfItem(int item)
+{
+    switch (item) {
+    case 1:
+        return ChannelMode::Stereo;
+    case 2:
+        return ChannelMode::Mono;
     default:
-        return 'a';
+        return ChannelMode::Auto;
     }
 }
 
-int NiceValue(int priorityIndex)
+Priority PriorityOfItem(int item)
 {
-    switch (priorityIndex) {
+    switch (item) {
     case 0:
-        return -5; // above normal; needs the right to raise priority, see EncoderProcess
+        return Priority::AboveNormal;
     case 2:
-        return 10;
+        return Priority::BelowNormal;
     case 3:
-        return 19; // the lowest nice level: runs only when nothing else wants the processor
+        return Priority::Low;
     default:
-        return 0;
+        return Priority::Normal;
     }
 }

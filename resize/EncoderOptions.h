@@ -1,16 +1,26 @@
 #pragma once
 
-/// The settings the encoder gets for one file, read from the main window's controls.
+/// How the encoder lays out the channels of its output.
+enum class ChannelMode { Auto, Stereo, Mono };
+
+/// The scheduling priority the encoder runs at.
+enum class Priority { AboveNormal, Normal, BelowNormal, Low };
+
+/// What the encoder is told for every file of a run.
 struct EncoderOptions
 {
-    int PresetIndex = 0; // item of the target preset list; gives the bitrate
-    int Quality = 0; // 0 (best, slowest) to 9, handed to the encoder as -q<n>
-    int ChannelMode = 0; // 0 auto, 1 stereo, 2 mono
-    int PriorityIndex = 1; // 0 above normal, 1 normal, 2 below normal, 3 idle
+    int bitrate = 0; // kbit/s handed to the encoder as -b<n>
+    int quality = 0; // 0 (best, slowest) to 9, handed to the encoder as -q<n>
+    ChannelMode channelMode = ChannelMode::Auto;
 };
 
-/// The letter of the encoder's -m option: 'a' (auto), 's' (stereo) or 'm' (mono); any other mode is 'a'.
-char ModeLetter(int channelMode);
+/// The letter of the encoder's -m option: 'a' (auto), 's' (stereo) or 'm' (mono).
+char ModeLetter(ChannelMode mode);
 
-/// The nice value the encoder runs at for a priority item: -5, 0, 10 or 19; any other item is 0.
-int NiceValue(int priorityIndex);
+/// The nice value the encoder runs at: -5, 0, 10 or 19.
+int NiceValue(Priority priority);
+
+/// The channel mode and the priority of the window's lists and the settings file, by item; an
+/// item outside the list is Auto and Normal.
+ChannelMode ChannelModeOfItem(int item);
+Priority PriorityOfItem(int item);

@@ -284,7 +284,7 @@ bool ResizeRun::beginFile(int row, const QString &sourceText)
     job->source = sourceText;
     job->target = TargetPathOf(sourceText);
     const EncoderOptions options = m_view.encoderOptions();
-    const std::int32_t bitrate = PresetBitrate(options.PresetIndex);
+    const std::int32_t bitrate = options.bitrate;
     const std::filesystem::path source = LocalPath(sourceText);
 
     // The frame chain decides what the encoder is given: its layer, whether it must resample,
@@ -292,9 +292,8 @@ bool ResizeRun::beginFile(int row, const QString &sourceText)
     job->chain = WalkFrameChain(source);
     const FrameChain &chain = job->chain;
     const bool resample = chain.firstHeader && chain.firstHeader->lowSampleRate() && bitrate > 160;
-    const std::string_view answer = resample ? AnalysisTexts::Resample : AnalysisTexts::KeepRate;
     if (!chain.usable()
-        || EncoderArguments(answer, chain.layer(), options, source, LocalPath(job->target)).empty()) {
+        || EncoderArguments(resample, chain.layer(), options, source, LocalPath(job->target)).empty()) {
         warnAboutFile(QStringLiteral("文件“") + sourceText
             + QStringLiteral("”中找不到可用的 mp3 头部，无法调整大小：（"));
         m_view.uncheckRow(row);
@@ -341,7 +340,7 @@ bool ResizeRun::beginFile(int row, const QString &sourceText)
     if (chain.encoderSyncsEarly)
         input = StandardInput { source, chain.firstFrameOffset };
     const auto arguments = EncoderArguments(
-        answer, chain.layer(), options, source, job->output->temporary(), input.has_value());
+        resample, chain.layer(), options, source, job->output->temporary(), input.has_value());
 
     job->process = std::make_unique<EncoderProcess>();
     Job *const raw = job.get();
@@ -367,7 +366,7 @@ bool ResizeRun::beginFile(int row, const QString &sourceText)
         raw->stopTimedOut = true;
         schedulePump();
     });
-    raw->process->start(m_encoder, arguments, NiceValue(options.PriorityIndex), input);
+    raw->process->start(m_encoder, arguments, NiceValue(m_choices.priority), input);
     m_jobs.push_back(std::move(job));
     if (!m_pollTimer.isActive())
         m_pollTimer.start();

@@ -20,6 +20,7 @@ struct RunChoices
 {
     int jobs = 1; // encoders at once, at least 1
     bool keepWholeTag = false; // the result keeps the source's whole tag, not only its seven texts
+    Priority priority = Priority::Normal;
 };
 
 /// What the run needs of the window: its rows, its choices, its displays and its notices.

@@ -16,7 +16,7 @@ struct HeaderCase
     int sampleRate;
     int frameBytes;
     int samplesPerFrame;
-    ChannelMode mode;
+    FrameChannels mode;
 };
 
 void PrintTo(const HeaderCase &c, std::ostream *os)
@@ -51,29 +51,29 @@ TEST_P(MpegHeaderTest, DecodesFieldsAndFrameLength)
 // Layer II frames, the corpus's Layer I frames (slots of four bytes), MPEG 2 and 2.5 half frames.
 INSTANTIATE_TEST_SUITE_P(Headers, MpegHeaderTest,
     testing::Values(HeaderCase { "Mpeg1Layer3At128", 0xFFFB9064, MpegVersion::Mpeg1, 3, 128, 44100, 417, 1152,
-                        ChannelMode::JointStereo },
+                        FrameChannels::JointStereo },
         HeaderCase { "Mpeg1Layer3Padded", 0xFFFB9264, MpegVersion::Mpeg1, 3, 128, 44100, 418, 1152,
-            ChannelMode::JointStereo },
+            FrameChannels::JointStereo },
         HeaderCase { "Mpeg1Layer3At320And48k", 0xFFFBE444, MpegVersion::Mpeg1, 3, 320, 48000, 960, 1152,
-            ChannelMode::JointStereo },
+            FrameChannels::JointStereo },
         HeaderCase { "Mpeg1Layer3CrcMono", 0xFFFA90C4, MpegVersion::Mpeg1, 3, 128, 44100, 417, 1152,
-            ChannelMode::Mono },
+            FrameChannels::Mono },
         HeaderCase { "Mpeg1Layer2At192", 0xFFFDA404, MpegVersion::Mpeg1, 2, 192, 48000, 576, 1152,
-            ChannelMode::Stereo },
+            FrameChannels::Stereo },
         HeaderCase { "Mpeg1Layer1At448", 0xFFFFE080, MpegVersion::Mpeg1, 1, 448, 44100, 484, 384,
-            ChannelMode::DualChannel },
+            FrameChannels::DualChannel },
         HeaderCase { "Mpeg1Layer1Padded", 0xFFFF1280, MpegVersion::Mpeg1, 1, 32, 44100, 36, 384,
-            ChannelMode::DualChannel },
+            FrameChannels::DualChannel },
         HeaderCase { "Mpeg2Layer3At64", 0xFFF38044, MpegVersion::Mpeg2, 3, 64, 22050, 208, 576,
-            ChannelMode::JointStereo },
+            FrameChannels::JointStereo },
         HeaderCase { "Mpeg2Layer2At64", 0xFFF58444, MpegVersion::Mpeg2, 2, 64, 24000, 384, 1152,
-            ChannelMode::JointStereo },
+            FrameChannels::JointStereo },
         HeaderCase { "Mpeg2Layer1At176", 0xFFF7B800, MpegVersion::Mpeg2, 1, 176, 16000, 528, 384,
-            ChannelMode::Stereo },
+            FrameChannels::Stereo },
         HeaderCase { "Mpeg25Layer3At32", 0xFFE34844, MpegVersion::Mpeg25, 3, 32, 8000, 288, 576,
-            ChannelMode::JointStereo },
+            FrameChannels::JointStereo },
         HeaderCase { "Mpeg25Layer3At160", 0xFFE3E0C4, MpegVersion::Mpeg25, 3, 160, 11025, 1044, 576,
-            ChannelMode::Mono }),
+            FrameChannels::Mono }),
     [](const testing::TestParamInfo<HeaderCase> &info) { return std::string(info.param.name); });
 
 struct RejectCase

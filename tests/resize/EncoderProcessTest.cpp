@@ -215,7 +215,7 @@ class EncoderPriorityTest : public testing::TestWithParam<int>
 
 TEST_P(EncoderPriorityTest, ChildRunsAtTheItemsNiceValue)
 {
-    const int niceValue = NiceValue(GetParam());
+    const int niceValue = NiceValue(PriorityOfItem(GetParam()));
     EncoderProcess process;
     Spies spies(process);
     ASSERT_TRUE(process.start(Shell, Sleep30, niceValue));

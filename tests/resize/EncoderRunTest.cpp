@@ -27,9 +27,10 @@ struct RunCase
     const char *name;
     const char *media; // made by the "media" fixture
     const char *copyAs; // the source's name in the test folder; its extension need not fit the layer
-    const char *answer;
+    bool resample;
     int layer;
     EncoderOptions options;
+    Priority priority;
     int version; // VersionCode of the result: 10 MPEG 1, 20 MPEG 2
     const char *rateBits; // sampling-frequency bits, "00": 44.1 kHz in MPEG 1; nullptr: the encoder's choice
     const char *modeBits; // channel-mode bits: "00" stereo, "11" mono; nullptr: the encoder's choice
@@ -70,12 +71,12 @@ TEST_P(EncoderRunTest, WritesTheRequestedStream)
     fs::copy_file(MediaFile(c.media), source);
     const fs::path target = dir / "it's a \"lite\" $name.lite.mp3";
 
-    const auto arguments = EncoderArguments(c.answer, c.layer, c.options, source, target);
+    const auto arguments = EncoderArguments(c.resample, c.layer, c.options, source, target);
     ASSERT_FALSE(arguments.empty());
     EncoderProcess process;
     QSignalSpy finished(&process, &EncoderProcess::finished);
     QSignalSpy startFailed(&process, &EncoderProcess::startFailed);
-    ASSERT_TRUE(process.start(lame, arguments, NiceValue(c.options.PriorityIndex)));
+    ASSERT_TRUE(process.start(lame, arguments, NiceValue(c.priority)));
     ASSERT_TRUE(finished.wait(20000)) << "the encoder did not end";
     EXPECT_EQ(startFailed.count(), 0);
     EXPECT_TRUE(finished.at(0).at(0).toBool());
@@ -85,7 +86,7 @@ TEST_P(EncoderRunTest, WritesTheRequestedStream)
     const StreamInfo &info = *decoded;
     EXPECT_EQ(info.VersionCode, c.version);
     EXPECT_EQ(info.LayerCode, 3);
-    EXPECT_EQ(info.Bitrate, PresetBitrate(c.options.PresetIndex));
+    EXPECT_EQ(info.Bitrate, c.options.bitrate);
     if (c.rateBits) {
         EXPECT_EQ(info.SampleRateBits, c.rateBits);
     }
@@ -98,16 +99,16 @@ TEST_P(EncoderRunTest, WritesTheRequestedStream)
     EXPECT_NEAR(seconds, 3.0, 0.15);
 }
 
-// Preset items: 4 is 64 kbit/s, 6 is 96, 8 is 128, 10 is 192. Options: preset, quality, mode, priority.
+// Options: bitrate, quality, channel mode; then the priority.
 INSTANTIATE_TEST_SUITE_P(Media, EncoderRunTest,
     testing::Values(
-        RunCase { "Mpeg1KeepRate", "mpeg1.mp3", "a song.mp3", "1", 3, { 6, 2, 1, 1 }, 10, nullptr, "00" },
-        RunCase { "Mpeg2ResampledTo44k", "mpeg2.mp3", "low.mp3", "2", 3, { 10, 5, 1, 2 }, 10, "00", "00" },
-        RunCase { "Mpeg2KeepRateMono", "mpeg2.mp3", "low.mp3", "1", 3, { 4, 7, 2, 3 }, 20, nullptr, "11" },
-        RunCase { "Layer2", "layer2.mp2", "band.mp2", "1", 2, { 8, 2, 0, 1 }, 10, nullptr, nullptr },
-        RunCase { "Layer2NamedMp3", "layer2.mp2", "x.mp3", "1", 2, { 8, 2, 1, 1 }, 10, nullptr, "00" },
-        RunCase { "Layer3NamedMpeg", "mpeg1.mp3", "x.mpeg", "1", 3, { 8, 2, 1, 1 }, 10, nullptr, "00" },
-        RunCase { "Layer3NamedMp2", "mpeg1.mp3", "-dash.mp2", "1", 3, { 6, 2, 2, 1 }, 10, nullptr, "11" }),
+        RunCase { "Mpeg1KeepRate", "mpeg1.mp3", "a song.mp3", false, 3, { 96, 2, ChannelMode::Stereo }, Priority::Normal, 10, nullptr, "00" },
+        RunCase { "Mpeg2ResampledTo44k", "mpeg2.mp3", "low.mp3", true, 3, { 192, 5, ChannelMode::Stereo }, Priority::BelowNormal, 10, "00", "00" },
+        RunCase { "Mpeg2KeepRateMono", "mpeg2.mp3", "low.mp3", false, 3, { 64, 7, ChannelMode::Mono }, Priority::Low, 20, nullptr, "11" },
+        RunCase { "Layer2", "layer2.mp2", "band.mp2", false, 2, { 128, 2, ChannelMode::Auto }, Priority::Normal, 10, nullptr, nullptr },
+        RunCase { "Layer2NamedMp3", "layer2.mp2", "x.mp3", false, 2, { 128, 2, ChannelMode::Stereo }, Priority::Normal, 10, nullptr, "00" },
+        RunCase { "Layer3NamedMpeg", "mpeg1.mp3", "x.mpeg", false, 3, { 128, 2, ChannelMode::Stereo }, Priority::Normal, 10, nullptr, "00" },
+        RunCase { "Layer3NamedMp2", "mpeg1.mp3", "-dash.mp2", false, 3, { 96, 2, ChannelMode::Mono }, Priority::Normal, 10, nullptr, "11" }),
     [](const testing::TestParamInfo<RunCase> &info) { return info.param.name; });
 
 } // namespace

@@ -39,7 +39,7 @@ public:
     EncoderOptions encoderOptions() const override { return options; }
     EstimateContext estimateContext() override
     {
-        return EstimateContext { totals, options.PresetIndex, running() };
+        return EstimateContext { totals, 8, running() };
     }
     QString applicationTitle() const override { return QStringLiteral("Brimtoller"); }
     int checkedCount() const override { return checked; }
@@ -71,7 +71,7 @@ public:
     std::function<bool()> running = [] { return false; };
     std::vector<Row> rows;
     RunChoices choices;
-    EncoderOptions options { 8, 9, 0, 1 }; // 128 kbit/s, the fastest quality
+    EncoderOptions options { 128, 9, ChannelMode::Auto }; // the fastest quality
     EstimateTotals totals;
     int checked = 0;
     std::vector<int> unchecked; // rows in the order the run unchecked them

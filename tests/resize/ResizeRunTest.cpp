@@ -327,10 +327,10 @@ TEST_F(ResizeRunTest, AKilledProgramLeavesOnlyAHiddenTemporary)
 }
 
 /// The estimate the run makes of a file's result, at the view's preset.
-double Estimate(const FakeRunView &view, const QString &source)
+double Estimate(const QString &source)
 {
     EstimateTotals totals;
-    EstimateContext context { totals, view.options.PresetIndex, false };
+    EstimateContext context { totals, 8, false };
     AnalyseFile(source.toStdString(), 0, 0, context);
     return totals.LastEstimate;
 }
@@ -338,7 +338,7 @@ double Estimate(const FakeRunView &view, const QString &source)
 TEST_F(ResizeRunTest, FreeSpaceMustHoldTheFilesStillBeingEncoded)
 {
     const QStringList sources { longSong("long.mp3"), song("b.mp3", 2), song("c.mp3", 1) };
-    const double both = Estimate(view, sources[0]) + Estimate(view, sources[1]);
+    const double both = Estimate(sources[0]) + Estimate(sources[1]);
     for (const bool enough : { true, false }) {
         SCOPED_TRACE(enough);
         view = FakeRunView {};
