@@ -79,7 +79,8 @@ TfrmMain::TfrmMain(AppEnvironment environment, Desktop &desktop, QWidget *parent
     buildStatusBar();
     new KeyPreview(this, [this](QKeyEvent *event) { return FormKeyUp(event); });
     ListView1->installEventFilter(this);
-    m_run = std::make_unique<ResizeRun>(*this, m_environment.encoder);
+    m_run = std::make_unique<ResizeRun>(m_environment.encoder);
+    connectRun();
     // Fitting into a size needs checked rows, and no run.
     FileListModel *rows = ListView1->rows();
     for (const auto signal : { &FileListModel::rowsInserted, &FileListModel::rowsRemoved })

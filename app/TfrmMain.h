@@ -5,10 +5,11 @@
 #include "EstimateContext.h"
 #include "PresetFit.h"
 #include "FileRow.h"
-#include "RunView.h"
+#include "RunData.h"
 
 #include <QIcon>
 #include <QMainWindow>
+#include <QMessageBox>
 
 #include <cstdint>
 #include <filesystem>
@@ -37,7 +38,7 @@ class ResizeRun;
 
 /// The main window: the file list, the encoder's settings, the run's progress, its menus, tool bar
 /// and keys. Message boxes, the file dialog and the shell go through `desktop`.
-class TfrmMain : public QMainWindow, public RunView
+class TfrmMain : public QMainWindow
 {
     Q_OBJECT
 public:
@@ -96,34 +97,22 @@ public:
     // The run and how the window shows it.
     void Button1Click();
     void EnableControls(bool enabled);
-    void ShowProgress(int filePercent, int totalPercent, const QString &fileName, int estimatedSeconds) override;
-    void ClearProgress() override;
-    void ShowFilesDone(int done, int checked) override;
-    void WorkerTerminate() override;
+    void ShowProgress(int filePercent, int totalPercent, const QString &fileName, int estimatedSeconds);
+    void ClearProgress();
+    void ShowFilesDone(int done, int checked);
+    void WorkerTerminate();
     void Timer1Timer();
     void ComboBox3Change();
     void setApplicationTitle(const QString &title);
     /// The run over the checked rows; it lives as long as the window.
     ResizeRun &run() { return *m_run; }
+    /// What a run started now would be given: the checked rows, and the window's choices.
+    std::vector<RunItem> runItems() const;
+    RunSettings runSettings() const;
 
     /// What the estimate needs right now: the totals, the selected preset, the running flag and the
     /// user's decimal separator.
-    EstimateContext estimateContext() override;
-
-    // What the run asks of the window.
-    int rowCount() const override;
-    bool isRowChecked(int row) const override;
-    QString rowSource(int row) const override;
-    void uncheckRow(int row) override;
-    void scrollList(int pixels) override;
-    EncoderOptions encoderOptions() const override;
-    QString applicationTitle() const override;
-    int checkedCount() const override;
-    int elapsedSeconds() const override;
-    RunChoices runChoices() const override;
-    void resetFileProgress() override;
-    void notify(const RunNotice &notice) override;
-    void announceFinished() override;
+    EstimateContext estimateContext();
 
 protected:
     void closeEvent(QCloseEvent *event) override;
@@ -144,6 +133,11 @@ private:
     void afterAdding();
     bool runInProgress() const;
     void showCountTexts(const QString &totalPrefix);
+    QString rowSource(int row) const;
+    void connectRun();
+    void fileFinished(const FileOutcome &outcome);
+    void runFinished(const RunSummary &summary);
+    void showRunMessage(const QString &text, const QString &caption, QMessageBox::Icon icon);
 
     AppEnvironment m_environment;
     Desktop &m_desktop;

@@ -4,9 +4,15 @@
 #include "BitratePresets.h"
 #include "Desktop.h"
 #include "EncoderJobs.h"
+#include "EncoderOptions.h"
+#include "FileListModel.h"
 #include "FileListView.h"
 #include "FormatHms.h"
+#include "FileNames.h"
 #include "ResizeRun.h"
+#include "RunMessages.h"
+
+#include <QFileInfo>
 
 #include <QAction>
 #include <QComboBox>
@@ -29,8 +35,7 @@ void TfrmMain::Button1Click()
         m_run->setStartsHeld(false);
         if (answer == QMessageBox::Yes && m_run->isRunning()) {
             PBarTotal->setValue(0);
-            m_state.Totals.Total = 0.0f;
-            m_state.Totals.OutputTotal = 0.0f;
+            ClearProgress();
             m_run->requestStop();
         }
         return;
@@ -38,14 +43,103 @@ void TfrmMain::Button1Click()
     if (ListView1->rowCount() == 0)
         return;
 
-    m_state.Totals.Total = 0.0f;
-    m_state.Totals.OutputTotal = 0.0f;
-    ComboBox1Change(); // sums the checked rows' estimates while the run is not yet marked as active
-    m_run->start();
+    ComboBox1Change(); // every row is estimated anew, as the run will count it
+    m_run->start(runItems(), runSettings());
     EnableControls(false);
     PrepareToolBar();
     if (CountChecked() > 0)
         Timer1->start();
+}
+
+std::vector<RunItem> TfrmMain::runItems() const
+{
+    std::vector<RunItem> items;
+    const FileListModel *rows = ListView1->rows();
+    for (int i = 0; i < rows->rowCount(); ++i) {
+        const FileRow &row = rows->row(i);
+        if (row.checked)
+            items.push_back(RunItem { i, LocalPath(row.source), LocalPath(row.target), row.basis, row.resultTagBytes });
+    }
+    return items;
+}
+
+RunSettings TfrmMain::runSettings() const
+{
+    RunSettings settings;
+    settings.bitrate = PresetBitrate(ComboBox1->currentIndex());
+    settings.quality = TrackBar1->value();
+    settings.channelMode = ChannelModeOfItem(ComboBox4->currentIndex());
+    settings.niceValue = NiceValue(PriorityOfItem(ComboBox3->currentIndex()));
+    settings.jobs = EncoderJobs(m_state.Jobs);
+    settings.keepWholeTag = m_state.KeepTag;
+    return settings;
+}
+
+void TfrmMain::connectRun()
+{
+    connect(m_run.get(), &ResizeRun::progress, this, [this](const RunProgressReport &report) {
+        ShowProgress(report.filePercent, report.totalPercent, QFileInfo(rowSource(report.id)).fileName(),
+                     report.estimatedSeconds);
+    });
+    connect(m_run.get(), &ResizeRun::fileFinished, this, &TfrmMain::fileFinished);
+    connect(m_run.get(), &ResizeRun::stopFailed, this, [this] {
+        m_desktop.showMessage({ nullptr, QStringLiteral("停止处理时发生15次错误，请以后重试：）"), QStringLiteral("错误 "),
+                                QMessageBox::Critical, QMessageBox::Ok, QMessageBox::NoButton });
+    });
+    connect(m_run.get(), &ResizeRun::finished, this, &TfrmMain::runFinished);
+}
+
+void TfrmMain::fileFinished(const FileOutcome &outcome)
+{
+    using Kind = FileOutcome::Kind;
+    const int row = outcome.id;
+    const QString message = OutcomeMessage(outcome, rowSource(row), ListView1->text(row, FileListView::TargetColumn));
+    switch (outcome.kind) {
+    case Kind::Stopped:
+        return;
+    case Kind::TagNotWritten:
+    case Kind::EncoderNotStarted:
+        showRunMessage(message, QStringLiteral("错误 "), QMessageBox::Critical);
+        break;
+    default:
+        if (!message.isEmpty())
+            showRunMessage(message, m_state.ApplicationTitle, QMessageBox::Warning);
+        break;
+    }
+    if (outcome.done()) {
+        ShowFilesDone(m_run->state().FilesDone, m_state.CheckedCount);
+        PBar->setValue(0);
+        if (m_run->state().FilesDone > 10) {
+            QScrollBar *bar = ListView1->verticalScrollBar();
+            bar->setValue(bar->value() + 10);
+        }
+    }
+    // A file that is done, or that cannot be resized at all, is unchecked; one that failed on the
+    // way stays checked for another try.
+    if (outcome.done() || outcome.kind == Kind::SourceMissing || outcome.kind == Kind::SourceUnreadable
+        || outcome.kind == Kind::NoStream)
+        ListView1->setChecked(row, false);
+}
+
+void TfrmMain::runFinished(const RunSummary &summary)
+{
+    if (summary.ending == RunSummary::Ending::Completed) {
+        if (summary.done == 0) {
+            showRunMessage(QStringLiteral("未作调整：（"), QStringLiteral("Brimtoller"), QMessageBox::Information);
+        } else {
+            m_desktop.beep();
+            if (isMinimized())
+                m_desktop.alert(this);
+        }
+    } else if (summary.ending == RunSummary::Ending::Stopped) {
+        ClearProgress();
+    }
+    WorkerTerminate();
+}
+
+void TfrmMain::showRunMessage(const QString &text, const QString &caption, QMessageBox::Icon icon)
+{
+    m_desktop.showMessage({ this, text, caption, icon, QMessageBox::Ok, QMessageBox::NoButton });
 }
 
 void TfrmMain::EnableControls(bool enabled)
@@ -114,6 +208,7 @@ void TfrmMain::WorkerTerminate()
 
 void TfrmMain::Timer1Timer()
 {
+    m_run->tick();
     ++m_state.ElapsedSeconds;
     lblElapTime->setText(QStringLiteral("逝去时间：") + FormatHms(m_state.ElapsedSeconds));
 }
@@ -141,51 +236,4 @@ void TfrmMain::setApplicationTitle(const QString &title)
     setWindowIconText(title);
 }
 
-int TfrmMain::rowCount() const { return ListView1->rowCount(); }
-
-bool TfrmMain::isRowChecked(int row) const { return ListView1->isChecked(row); }
-
 QString TfrmMain::rowSource(int row) const { return ListView1->text(row, FileListView::SourceColumn); }
-
-void TfrmMain::uncheckRow(int row) { ListView1->setChecked(row, false); }
-
-void TfrmMain::scrollList(int pixels)
-{
-    QScrollBar *bar = ListView1->verticalScrollBar();
-    bar->setValue(bar->value() + pixels);
-}
-
-EncoderOptions TfrmMain::encoderOptions() const
-{
-    return EncoderOptions { PresetBitrate(ComboBox1->currentIndex()), TrackBar1->value(),
-                            ChannelModeOfItem(ComboBox4->currentIndex()) };
-}
-
-QString TfrmMain::applicationTitle() const { return m_state.ApplicationTitle; }
-
-int TfrmMain::checkedCount() const { return m_state.CheckedCount; }
-
-int TfrmMain::elapsedSeconds() const { return m_state.ElapsedSeconds; }
-
-RunChoices TfrmMain::runChoices() const
-{
-    return RunChoices { EncoderJobs(m_state.Jobs), m_state.KeepTag, PriorityOfItem(ComboBox3->currentIndex()) };
-}
-
-void TfrmMain::resetFileProgress() { PBar->setValue(0); }
-
-void TfrmMain::notify(const RunNotice &notice)
-{
-    const QMessageBox::Icon icon = notice.icon == RunNotice::Icon::Information ? QMessageBox::Information
-        : notice.icon == RunNotice::Icon::Warning                          ? QMessageBox::Warning
-                                                                           : QMessageBox::Critical;
-    m_desktop.showMessage({ notice.owned ? this : nullptr, notice.text, notice.caption, icon, QMessageBox::Ok,
-                            QMessageBox::NoButton });
-}
-
-void TfrmMain::announceFinished()
-{
-    m_desktop.beep();
-    if (isMinimized())
-        m_desktop.alert(this);
-}

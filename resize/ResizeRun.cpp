@@ -1,12 +1,7 @@
 #include "ResizeRun.h"
 
-#include "AnalyseFile.h"
-#include "AnalysisTexts.h"
-#include "BitratePresets.h"
 #include "EncoderArguments.h"
 #include "EncoderProcess.h"
-#include "EstimateSize.h"
-#include "FileNames.h"
 #include "FrameChain.h"
 #include "ResultCheck.h"
 #include "ResultFile.h"
@@ -14,11 +9,12 @@
 #include "SourceAnalysis.h"
 #include "TagTransfer.h"
 
-#include <QFileInfo>
-
 #include <algorithm>
+#include <cerrno>
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -36,14 +32,33 @@ dev_t DeviceOf(const std::filesystem::path &folder)
     return ::stat(folder.c_str(), &info) == 0 ? info.st_dev : 0;
 }
 
-std::filesystem::path FolderOfSource(const std::filesystem::path &source)
+std::filesystem::path FolderOf(const std::filesystem::path &file)
 {
-    return source.parent_path().empty() ? std::filesystem::path(".") : source.parent_path();
+    return file.parent_path().empty() ? std::filesystem::path(".") : file.parent_path();
 }
 
-QString Seconds(double seconds)
+// Why a source cannot be read, as an error number; 0 when it can. ENOENT: there is no such file.
+int SourceError(const std::filesystem::path &source)
 {
-    return QString::number(seconds, 'f', 2);
+    struct stat info = {};
+    if (::stat(source.c_str(), &info) != 0)
+        return errno == ENOTDIR ? ENOENT : errno;
+    if (S_ISDIR(info.st_mode))
+        return EISDIR;
+    if (!S_ISREG(info.st_mode))
+        return EINVAL;
+    const int fd = ::open(source.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0)
+        return errno;
+    ::close(fd);
+    return 0;
+}
+
+// What the encoder's output of an item should grow to; nothing for an item that was not estimated.
+std::int64_t ExpectedOutput(const std::optional<EstimateBasis> &basis, const RunSettings &settings)
+{
+    return basis ? ExpectedEncoderOutputBytes(*basis, settings.bitrate, settings.channelMode == ChannelMode::Mono)
+                 : 0;
 }
 
 } // namespace
@@ -51,16 +66,16 @@ QString Seconds(double seconds)
 /// One file on its way through the encoder.
 struct ResizeRun::Job
 {
-    int row = 0;
-    QString source;
-    QString target;
+    RunItem item;
     // Declared before the process, so that the encoder is gone before its temporary goes.
     std::unique_ptr<ResultFile> output;
     std::unique_ptr<EncoderProcess> process;
     FrameChain chain; // the source's, which the result must match
+    std::int64_t sourceBytes = 0;
     double estimate = 0.0; // the estimated size of its result
     float expectedSize = 0.0f; // what the encoder's output grows to
     dev_t device = 0; // the file system its result goes to
+    int startSeconds = 0; // the run's clock when its encoder started
     std::int64_t currentSize = 1; // at the latest poll; 0 counts as 1
     std::int64_t previousSize = 0;
 
@@ -73,9 +88,8 @@ struct ResizeRun::Job
     bool stopTimedOut = false;
 };
 
-ResizeRun::ResizeRun(RunView &view, std::filesystem::path encoder, QObject *parent)
+ResizeRun::ResizeRun(std::filesystem::path encoder, QObject *parent)
     : QObject(parent)
-    , m_view(view)
     , m_encoder(std::move(encoder))
 {
     m_pollTimer.setInterval(PollMilliseconds);
@@ -90,22 +104,36 @@ ResizeRun::ResizeRun(RunView &view, std::filesystem::path encoder, QObject *pare
 
 ResizeRun::~ResizeRun() = default;
 
-bool ResizeRun::start()
+bool ResizeRun::start(std::vector<RunItem> items, const RunSettings &settings)
 {
     if (m_state.Running)
         return false;
     m_state = RunState {};
     m_state.Running = true;
-    m_choices = m_view.runChoices();
-    m_choices.jobs = std::max(m_choices.jobs, 1);
+    m_settings = settings;
+    m_settings.jobs = std::max(m_settings.jobs, 1);
+    m_items = std::move(items);
+    m_next = 0;
+    m_elapsed = 0;
+    m_summary = RunSummary {};
+    // The total bar compares the growth of the temporaries with what the encoders' outputs of the
+    // estimated files should reach, like with like.
+    double total = 0.0;
+    for (const RunItem &item : m_items)
+        total += static_cast<double>(ExpectedOutput(item.basis, m_settings));
+    m_outputTotal = total > 0.0 ? static_cast<float>(total) : 1.0f;
     m_jobs.clear();
-    m_nextRow = 0;
-    m_rowsLeft = true;
-    m_rowPrepared = false;
+    m_itemPrepared = false;
     m_startsHeld = false;
     m_ending = Ending::None;
     schedulePump();
     return true;
+}
+
+void ResizeRun::tick()
+{
+    if (m_state.Running)
+        ++m_elapsed;
 }
 
 void ResizeRun::requestStop()
@@ -155,7 +183,7 @@ void ResizeRun::schedulePump()
     });
 }
 
-// Does what is due until nothing is. A message box opened by a step runs the event loop; what
+// Does what is due until nothing is. A slot that opens a message box runs the event loop; what
 // happens meanwhile is noted and handled when the step returns, so steps never nest.
 void ResizeRun::pump()
 {
@@ -182,11 +210,13 @@ bool ResizeRun::step()
     if (const auto failed
         = std::find_if(m_jobs.begin(), m_jobs.end(), [](const auto &job) { return job->startFailed; });
         failed != m_jobs.end()) {
+        const std::unique_ptr<Job> job = std::move(*failed);
         m_jobs.erase(failed);
         m_ending = Ending::Failure;
         endEveryEncoder();
-        m_view.notify({ QStringLiteral("错误。请重启或重新安装程序：（"), QStringLiteral("错误 "),
-            RunNotice::Icon::Error });
+        FileOutcome outcome = outcomeOf(job->item, FileOutcome::Kind::EncoderNotStarted);
+        outcome.sourceBytes = job->sourceBytes;
+        report(outcome);
         return true;
     }
 
@@ -202,9 +232,15 @@ bool ResizeRun::step()
         return true;
     }
 
-    const auto killed = std::erase_if(m_jobs, [](const auto &job) { return job->gone; });
-    if (killed > 0)
+    if (const auto killed = std::find_if(m_jobs.begin(), m_jobs.end(), [](const auto &job) { return job->gone; });
+        killed != m_jobs.end()) {
+        const std::unique_ptr<Job> job = std::move(*killed);
+        m_jobs.erase(killed);
+        FileOutcome outcome = outcomeOf(job->item, FileOutcome::Kind::Stopped);
+        outcome.sourceBytes = job->sourceBytes;
+        report(outcome);
         return true;
+    }
 
     // A stop the encoder did not obey in time: the user hears of it and the run goes on.
     if (const auto stuck
@@ -215,101 +251,89 @@ bool ResizeRun::step()
             m_state.StopRequested = false;
             m_ending = Ending::None;
         }
-        m_view.notify({ QStringLiteral("停止处理时发生15次错误，请以后重试：）"), QStringLiteral("错误 "),
-            RunNotice::Icon::Error, false });
+        emit stopFailed();
         return true;
     }
 
     if (m_state.StopRequested && m_ending != Ending::Stop && m_ending != Ending::Failure) {
         m_ending = Ending::Stop;
-        m_view.ClearProgress();
         endEveryEncoder();
         return true;
     }
     if (m_ending == Ending::Stop || m_ending == Ending::Failure) {
         if (m_jobs.empty())
-            finish(false);
+            finish();
         return false;
     }
 
-    if (m_ending == Ending::None && !m_startsHeld && static_cast<int>(m_jobs.size()) < m_choices.jobs
+    if (m_ending == Ending::None && !m_startsHeld && static_cast<int>(m_jobs.size()) < m_settings.jobs
         && startNextFile())
         return true;
-    if (m_jobs.empty() && (!m_rowsLeft || m_ending == Ending::Drain)) {
-        if (m_ending == Ending::Drain)
-            m_view.ClearProgress();
-        finish(m_ending == Ending::None);
-    }
+    if (m_jobs.empty() && (m_next >= m_items.size() || m_ending == Ending::Drain))
+        finish();
     return false;
 }
 
-// Looks for the next checked row and begins its file; true when a row was dealt with.
+// Begins the next item's file; true when an item was dealt with.
 bool ResizeRun::startNextFile()
 {
-    // The number of rows is read again before every row.
-    while (m_nextRow < m_view.rowCount()) {
-        const int row = m_nextRow;
-        if (!m_view.isRowChecked(row)) {
-            ++m_nextRow;
-            continue;
-        }
-        const QString source = m_view.rowSource(row);
-        if (!std::filesystem::is_regular_file(LocalPath(source))) {
-            ++m_nextRow;
-            m_view.notify({ QStringLiteral("文件“") + source + QStringLiteral("”不存在：（"),
-                m_view.applicationTitle(), RunNotice::Icon::Warning });
-            m_view.uncheckRow(row);
-            return true;
-        }
-        // Let the window handle what is pending before the file begins.
-        if (!m_rowPrepared) {
-            m_rowPrepared = true;
-            QTimer::singleShot(0, this, &ResizeRun::schedulePump);
-            return false;
-        }
-        m_rowPrepared = false;
-        ++m_nextRow;
-        beginFile(row, source);
+    if (m_next >= m_items.size())
+        return false;
+    const RunItem &item = m_items[m_next];
+    if (const int error = SourceError(item.source); error != 0) {
+        ++m_next;
+        FileOutcome outcome = outcomeOf(
+            item, error == ENOENT ? FileOutcome::Kind::SourceMissing : FileOutcome::Kind::SourceUnreadable);
+        outcome.error = error == ENOENT ? 0 : error;
+        report(outcome);
         return true;
     }
-    m_rowsLeft = false;
-    return false;
+    // Let the front end handle what is pending before the file begins.
+    if (!m_itemPrepared) {
+        m_itemPrepared = true;
+        QTimer::singleShot(0, this, &ResizeRun::schedulePump);
+        return false;
+    }
+    m_itemPrepared = false;
+    ++m_next;
+    beginFile(m_items[m_next - 1]);
+    return true;
 }
 
-// Walks, estimates and checks one file, then starts its encoder. False when it was not started.
-bool ResizeRun::beginFile(int row, const QString &sourceText)
+// Walks, estimates and checks one file, then starts its encoder.
+void ResizeRun::beginFile(const RunItem &item)
 {
     auto job = std::make_unique<Job>();
-    job->row = row;
-    job->source = sourceText;
-    job->target = TargetPathOf(sourceText);
-    const EncoderOptions options = m_view.encoderOptions();
-    const std::int32_t bitrate = options.bitrate;
-    const std::filesystem::path source = LocalPath(sourceText);
+    job->item = item;
+    const std::filesystem::path &source = item.source;
+    job->sourceBytes = SizeOnDisk(source);
 
     // The frame chain decides what the encoder is given: its layer, whether it must resample,
     // and where its audio starts. Fewer than two frames is nothing to re-encode.
     job->chain = WalkFrameChain(source);
     const FrameChain &chain = job->chain;
-    const bool resample = chain.firstHeader && chain.firstHeader->lowSampleRate() && bitrate > 160;
-    if (!chain.usable()
-        || EncoderArguments(resample, chain.layer(), options, source, LocalPath(job->target)).empty()) {
-        warnAboutFile(QStringLiteral("文件“") + sourceText
-            + QStringLiteral("”中找不到可用的 mp3 头部，无法调整大小：（"));
-        m_view.uncheckRow(row);
-        return false;
+    const EncoderOptions options { m_settings.bitrate, m_settings.quality, m_settings.channelMode };
+    const bool resample = chain.firstHeader && chain.firstHeader->lowSampleRate() && m_settings.bitrate > 160;
+    if (!chain.usable() || EncoderArguments(resample, chain.layer(), options, source, item.target).empty()) {
+        FileOutcome outcome = outcomeOf(item, FileOutcome::Kind::NoStream);
+        outcome.sourceBytes = job->sourceBytes;
+        report(outcome);
+        return;
     }
 
     // This file's own estimate: what its result will hold and what the encoder's output grows to.
     // The free space must hold it and the results still being written into the same file system.
-    EstimateContext context = m_view.estimateContext();
+    const bool mono = m_settings.channelMode == ChannelMode::Mono;
     const SourceAnalysis analysis = AnalyseSource(source);
-    const std::int64_t tagBytes = context.resultTagBytes ? context.resultTagBytes(source) : 0;
-    const SizeEstimate estimate = EstimateOf(analysis, bitrate, tagBytes, context.monoOutput);
-    EstimateSize(estimate, 0, context);
-    job->estimate = static_cast<double>(estimate.resultBytes);
-    job->expectedSize = static_cast<float>(estimate.encoderOutputBytes);
-    const std::filesystem::path folder = FolderOfSource(source);
+    if (analysis.header) {
+        const EstimateBasis basis = analysis.basis();
+        job->estimate = static_cast<double>(EstimateResultBytes(basis, m_settings.bitrate, item.resultTagBytes, mono));
+        job->expectedSize = static_cast<float>(ExpectedEncoderOutputBytes(basis, m_settings.bitrate, mono));
+    } else {
+        job->estimate = static_cast<double>(analysis.fileSize);
+        job->expectedSize = static_cast<float>(analysis.fileSize);
+    }
+    const std::filesystem::path folder = FolderOf(item.target);
     job->device = DeviceOf(folder);
     double needed = job->estimate;
     for (const auto &running : m_jobs) {
@@ -318,35 +342,40 @@ bool ResizeRun::beginFile(int row, const QString &sourceText)
     }
     const std::optional<std::uint64_t> free = m_diskFree(folder);
     if (free && static_cast<double>(*free) < needed) {
-        m_view.notify({ QStringLiteral("文件 “") + QFileInfo(sourceText).fileName()
-                + QStringLiteral("” 无法被处理，因为磁盘上没有足够的剩余空间：（")
-                + PathText(MountPointOf(folder)) + QStringLiteral(".\n\n请清理磁盘后重试：）"),
-            m_view.applicationTitle(), RunNotice::Icon::Warning });
         // No file starts any more; those being encoded finish, then the run ends as a stopped one.
         m_ending = Ending::Drain;
-        return false;
+        FileOutcome outcome = outcomeOf(item, FileOutcome::Kind::NoSpace);
+        outcome.sourceBytes = job->sourceBytes;
+        outcome.mountPoint = MountPointOf(folder);
+        report(outcome);
+        return;
     }
 
     // The encoder writes into a temporary that takes the result's name only once it is complete.
-    job->output = std::make_unique<ResultFile>(LocalPath(job->target));
+    errno = 0;
+    job->output = std::make_unique<ResultFile>(item.target);
     if (!job->output->created()) {
-        warnAboutFile(QStringLiteral("文件“") + sourceText + QStringLiteral("”的结果无法写入“") + job->target
-            + QStringLiteral("”：（"));
-        return false;
+        FileOutcome outcome = outcomeOf(item, FileOutcome::Kind::NotWritable);
+        outcome.sourceBytes = job->sourceBytes;
+        outcome.error = errno;
+        report(outcome);
+        return;
     }
     // Bytes before the first frame that look like a header would make the encoder start there and
     // cut the file short; it then gets the audio from the first frame on through its standard input.
     std::optional<StandardInput> input;
     if (chain.encoderSyncsEarly)
         input = StandardInput { source, chain.firstFrameOffset };
-    const auto arguments = EncoderArguments(
-        resample, chain.layer(), options, source, job->output->temporary(), input.has_value());
+    const auto arguments
+        = EncoderArguments(resample, chain.layer(), options, source, job->output->temporary(), input.has_value());
 
     job->process = std::make_unique<EncoderProcess>();
     Job *const raw = job.get();
     connect(raw->process.get(), &EncoderProcess::started, this, [this, raw] {
         raw->running = true;
         raw->previousSize = 0;
+        raw->startSeconds = m_elapsed;
+        emit fileStarted(raw->item.id);
         schedulePump();
     });
     connect(raw->process.get(), &EncoderProcess::startFailed, this, [this, raw] {
@@ -366,50 +395,48 @@ bool ResizeRun::beginFile(int row, const QString &sourceText)
         raw->stopTimedOut = true;
         schedulePump();
     });
-    raw->process->start(m_encoder, arguments, NiceValue(m_choices.priority), input);
+    raw->process->start(m_encoder, arguments, m_settings.niceValue, input);
     m_jobs.push_back(std::move(job));
     if (!m_pollTimer.isActive())
         m_pollTimer.start();
-    return true;
 }
 
 void ResizeRun::finishJob(Job &job)
 {
+    FileOutcome outcome = outcomeOf(job.item, FileOutcome::Kind::Done);
+    outcome.sourceBytes = job.sourceBytes;
+    outcome.seconds = m_elapsed - job.startSeconds;
     if (!job.ok) {
-        // A failed or crashed encoder leaves a broken temporary: it goes, whatever lies under the
-        // result name stays as it was, and the row stays checked.
+        // A failed or crashed encoder leaves a broken temporary: it goes, and whatever lies under
+        // the result name stays as it was.
         job.output->discard();
-        warnAboutFile(
-            QStringLiteral("文件“") + job.source + QStringLiteral("”调整大小失败，编码器没有正常结束：（"));
+        outcome.kind = FileOutcome::Kind::EncoderFailed;
+        report(outcome);
         return;
     }
     // The encoder's exit code proves nothing: the result must be as long as its source.
     const FrameChain result = WalkFrameChain(job.output->temporary());
     if (CheckResult(job.chain, result) != ResultCheck::Matches) {
         job.output->discard();
-        warnAboutFile(QStringLiteral("文件“") + job.source + QStringLiteral("”调整大小失败：结果长 ")
-            + Seconds(result.usable() ? result.durationSeconds : 0.0) + QStringLiteral(" 秒，原文件长 ")
-            + Seconds(job.chain.durationSeconds) + QStringLiteral(" 秒：（"));
+        outcome.kind = FileOutcome::Kind::TooShort;
+        outcome.resultDuration = result.usable() ? result.durationSeconds : 0.0;
+        outcome.sourceDuration = job.chain.durationSeconds;
+        report(outcome);
         return;
     }
     // The encoder copied the source's ID3v2 tag; it gives way to the tag the result keeps.
-    const bool tagged = TransferTags(LocalPath(job.source), job.output->temporary(), m_choices.keepWholeTag);
+    const bool tagged = TransferTags(job.item.source, job.output->temporary(), m_settings.keepWholeTag);
+    errno = 0;
     if (!job.output->commit()) {
+        outcome.error = errno;
         job.output->discard();
-        warnAboutFile(QStringLiteral("文件“") + job.source + QStringLiteral("”的结果无法写入“") + job.target
-            + QStringLiteral("”：（"));
+        outcome.kind = FileOutcome::Kind::NotWritable;
+        report(outcome);
         return;
     }
-    ++m_state.FilesDone;
-    if (!tagged) {
-        m_view.notify({ QStringLiteral("无法保存 mp3 标签：（  \n选中写入许可：）"), QStringLiteral("错误 "),
-            RunNotice::Icon::Error });
-    }
-    m_view.ShowFilesDone(m_state.FilesDone, m_view.checkedCount());
-    m_view.resetFileProgress();
-    if (m_state.FilesDone > 10)
-        m_view.scrollList(10);
-    m_view.uncheckRow(job.row);
+    outcome.kind = tagged ? FileOutcome::Kind::Done : FileOutcome::Kind::TagNotWritten;
+    outcome.resultBytes = SizeOnDisk(job.item.target);
+    report(outcome);
 }
 
 // How far a result has grown since the last poll.
@@ -426,22 +453,17 @@ void ResizeRun::measure(Job &job)
     job.currentSize = current;
 }
 
-// The file bar and the file name follow the file that started first among those running.
+// The file bar follows the file that started first among those running.
 void ResizeRun::showProgress()
 {
-    const auto first
-        = std::find_if(m_jobs.begin(), m_jobs.end(), [](const auto &job) { return job->running; });
+    const auto first = std::find_if(m_jobs.begin(), m_jobs.end(), [](const auto &job) { return job->running; });
     if (first == m_jobs.end())
         return;
-    // The growth of the temporaries against what the encoders' outputs should reach, like with like.
-    EstimateTotals &totals = m_view.estimateContext().totals;
-    if (totals.OutputTotal == 0.0f)
-        totals.OutputTotal = 1.0f;
     const Job &job = **first;
-    const RunProgress progress = ComputeProgress(
-        job.currentSize, job.expectedSize, m_state.BytesWritten, totals.OutputTotal, m_view.elapsedSeconds());
-    m_view.ShowProgress(progress.FilePercent, progress.TotalPercent, QFileInfo(job.source).fileName(),
-        progress.EstimatedSeconds);
+    const RunProgress figures
+        = ComputeProgress(job.currentSize, job.expectedSize, m_state.BytesWritten, m_outputTotal, m_elapsed);
+    emit progress(RunProgressReport { job.item.id, figures.FilePercent, figures.TotalPercent,
+                                      figures.EstimatedSeconds, m_elapsed });
 }
 
 void ResizeRun::endEveryEncoder()
@@ -453,23 +475,38 @@ void ResizeRun::endEveryEncoder()
     }
 }
 
-void ResizeRun::finish(bool completed)
+void ResizeRun::finish()
 {
     m_pollTimer.stop();
-    if (completed) {
-        if (m_state.FilesDone == 0)
-            m_view.notify({ QStringLiteral("未作调整：（"), QStringLiteral("Brimtoller"),
-                RunNotice::Icon::Information });
-        else
-            m_view.announceFinished();
-    }
     m_state.Running = false;
-    m_view.WorkerTerminate();
+    m_summary.ending = m_ending == Ending::None ? RunSummary::Ending::Completed
+        : m_ending == Ending::Failure           ? RunSummary::Ending::EncoderNotStarted
+                                                : RunSummary::Ending::Stopped;
+    m_summary.seconds = m_elapsed;
+    emit finished(m_summary);
 }
 
-void ResizeRun::warnAboutFile(const QString &text)
+void ResizeRun::report(FileOutcome outcome)
 {
-    m_view.notify({ text, m_view.applicationTitle(), RunNotice::Icon::Warning });
+    if (outcome.done()) {
+        ++m_state.FilesDone;
+        ++m_summary.done;
+        m_summary.sourceBytes += outcome.sourceBytes;
+        m_summary.resultBytes += outcome.resultBytes;
+    } else if (outcome.kind == FileOutcome::Kind::Stopped) {
+        ++m_summary.stopped;
+    } else {
+        ++m_summary.failed;
+    }
+    emit fileFinished(outcome);
+}
+
+FileOutcome ResizeRun::outcomeOf(const RunItem &item, FileOutcome::Kind kind) const
+{
+    FileOutcome outcome;
+    outcome.id = item.id;
+    outcome.kind = kind;
+    return outcome;
 }
 
 std::optional<std::uint64_t> ResizeRun::DiskFreeBytes(const std::filesystem::path &folder)

@@ -1,10 +1,9 @@
 #pragma once
 
+#include "RunData.h"
 #include "RunState.h"
-#include "RunView.h"
 
 #include <QObject>
-#include <QString>
 #include <QTimer>
 
 #include <cstdint>
@@ -14,13 +13,15 @@
 #include <optional>
 #include <vector>
 
-/// A run over the checked rows of the file list: for each file an encoder makes the result, the
-/// growth of the results shows the progress, and the source's tags go onto each finished result.
+/// A run over a list of files: for each file an encoder makes the result, the growth of the
+/// results shows the progress, and the source's tags go onto each finished result.
 ///
-/// The run is driven by the event loop on the GUI thread: the encoders' signals and a poll every
-/// 300 ms. Up to `RunChoices::jobs` encoders run at once; rows start in list order. Between two
-/// steps the window handles its input, so it can ask the run to stop, which the run carries out at
-/// once. The run owns its state: the window asks `isRunning()` and never writes it.
+/// It is given all its input once, by `start`, and reports through its signals; it knows nothing of
+/// who shows them. The run is driven by the event loop on the thread that lives as long as the
+/// program: the encoders' signals and a poll every 300 ms. Up to `RunSettings::jobs` encoders run at
+/// once; items start in the order given. Between two steps the event loop turns, so a front end can
+/// ask the run to stop, which the run carries out at once. A slot may open a modal box: what happens
+/// meanwhile is handled when it returns, and signals never nest.
 class ResizeRun : public QObject
 {
     Q_OBJECT
@@ -30,21 +31,25 @@ public:
 
     static constexpr int PollMilliseconds = 300;
 
-    ResizeRun(RunView &view, std::filesystem::path encoder, QObject *parent = nullptr);
+    explicit ResizeRun(std::filesystem::path encoder, QObject *parent = nullptr);
     ~ResizeRun() override;
 
     void setDiskFree(DiskFree diskFree) { m_diskFree = std::move(diskFree); }
 
     bool isRunning() const { return m_state.Running; }
     const RunState &state() const { return m_state; }
+    /// Seconds counted by `tick` since the run began.
+    int elapsedSeconds() const { return m_elapsed; }
 
-    /// Starts a run over the view's rows; the first file begins once the event loop next turns.
-    /// False, with nothing done, while a run is going on.
-    bool start();
+    /// Starts a run over `items`; the first file begins once the event loop next turns. False, with
+    /// nothing done, while a run is going on.
+    bool start(std::vector<RunItem> items, const RunSettings &settings);
+    /// One second of the run's clock has passed; nothing while no run goes on.
+    void tick();
     /// Asks the run to stop: every encoder is ended and the run returns. Files whose encoder has
     /// already ended are finished normally first.
     void requestStop();
-    /// While held, no new file starts (the window asks the user a question about the run).
+    /// While held, no new file starts (the front end asks the user a question about the run).
     void setStartsHeld(bool held);
     /// Ends the run at once and silently, because the program is closing: every encoder is killed.
     void abort();
@@ -56,10 +61,21 @@ public:
     /// The folder at which the file system holding `path` is mounted.
     static std::filesystem::path MountPointOf(const std::filesystem::path &path);
 
+signals:
+    /// The encoder of an item runs.
+    void fileStarted(int id);
+    void progress(const RunProgressReport &report);
+    /// An item has been dealt with, one way or another.
+    void fileFinished(const FileOutcome &outcome);
+    /// A stop the encoders did not obey in time: the run goes on as if no stop had been asked.
+    void stopFailed();
+    /// The run has returned, whichever way it ended.
+    void finished(const RunSummary &summary);
+
 private:
     struct Job;
     enum class Ending {
-        None, // rows are still being started
+        None, // items are still being started
         Stop, // the user asked to stop: every encoder is ended
         Drain, // no new file starts; the running ones finish, then the run ends as a stopped one
         Failure, // an encoder could not be started: every encoder is ended, the run ends at once
@@ -69,26 +85,28 @@ private:
     void pump();
     bool step();
     bool startNextFile();
-    bool beginFile(int row, const QString &source);
+    void beginFile(const RunItem &item);
     void finishJob(Job &job);
     void measure(Job &job);
     void showProgress();
     void endEveryEncoder();
-    void finish(bool completed);
-    void warnAboutFile(const QString &text);
+    void finish();
+    void report(FileOutcome outcome);
+    FileOutcome outcomeOf(const RunItem &item, FileOutcome::Kind kind) const;
 
-    RunView &m_view;
     std::filesystem::path m_encoder;
     DiskFree m_diskFree = &ResizeRun::DiskFreeBytes;
     QTimer m_pollTimer;
     RunState m_state;
-    RunChoices m_choices;
+    RunSettings m_settings;
+    std::vector<RunItem> m_items;
+    std::size_t m_next = 0; // the next item to start
+    float m_outputTotal = 1.0f; // what the encoders' outputs of the estimated items grow to
+    int m_elapsed = 0;
+    RunSummary m_summary;
 
     std::vector<std::unique_ptr<Job>> m_jobs; // the files being encoded, in the order they started
-    std::uint64_t m_startedJobs = 0;
-    int m_nextRow = 0;
-    bool m_rowsLeft = true;
-    bool m_rowPrepared = false; // the window has had its turn before the next file begins
+    bool m_itemPrepared = false; // the event loop has turned before the next file begins
     bool m_startsHeld = false;
     Ending m_ending = Ending::None;
     bool m_pumping = false;

@@ -244,7 +244,7 @@ TEST_F(RunTest, StoppingLeavesNoPartialResultAndTheRowChecked)
     QTest::keyClick(&w, Qt::Key_Escape);
     EXPECT_EQ(desktop.messages.size(), 2u);
     EXPECT_TRUE(w.run().state().StopRequested);
-    EXPECT_EQ(w.state().Totals.Total, 0.0f);
+    EXPECT_EQ(w.PBarTotal->value(), 0);
     ASSERT_TRUE(waitForIdle());
 
     EXPECT_EQ(LiveChildren(), 0);

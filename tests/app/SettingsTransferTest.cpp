@@ -101,7 +101,7 @@ TEST_P(StoredRunChoiceTest, ReachesTheRun)
     TfrmMain &w = open();
     EXPECT_EQ(w.state().Jobs, c.jobsSetting);
     EXPECT_EQ(w.state().KeepTag, c.keepTag);
-    const RunChoices choices = w.runChoices();
+    const RunSettings choices = w.runSettings();
     EXPECT_EQ(choices.jobs, EncoderJobs(c.jobsSetting));
     EXPECT_EQ(choices.keepWholeTag, c.keepTag);
 }

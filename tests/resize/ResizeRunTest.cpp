@@ -1,9 +1,9 @@
-// The run driven through a fake view, with the real encoder: one file after another and several
+// The run driven through a front end that only listens, with the real encoder: one file after another and several
 // at once, stops, failures and message boxes left open while encoders end.
 #include "ResizeRun.h"
-#include "AnalyseFile.h"
+#include "LameOutput.h"
 #include "EncoderLookup.h"
-#include "FakeRunView.h"
+#include "RunRecorder.h"
 #include "LiveChildren.h"
 #include "TagTool.h"
 #include "TempDir.h"
@@ -51,7 +51,6 @@ protected:
     ResizeRunTest()
     {
         encoder = FindEncoder("/nonexistent", std::getenv("PATH"));
-        view.running = [this] { return run && run->isRunning(); };
     }
 
     /// An MP3 of `seconds` seconds of tone at 128 kbit/s.
@@ -81,8 +80,20 @@ protected:
 
     ResizeRun &makeRun()
     {
-        run = std::make_unique<ResizeRun>(view, encoder);
+        recorder.reset();
+        run = std::make_unique<ResizeRun>(encoder);
+        recorder = std::make_unique<RunRecorder>(*run);
         return *run;
+    }
+
+    /// Starts a run over `sources`, leaving out those whose index is in `unchecked`.
+    bool start(const QStringList &sources, int jobs = 1, const std::vector<int> &unchecked = {})
+    {
+        std::vector<RunItem> items = ItemsFor(sources);
+        std::erase_if(items, [&](const RunItem &item) {
+            return std::find(unchecked.begin(), unchecked.end(), item.id) != unchecked.end();
+        });
+        return run->start(std::move(items), TestSettings(jobs));
     }
 
     bool runToEnd(int milliseconds = 120000)
@@ -101,38 +112,78 @@ protected:
 
     TempDir dir;
     fs::path encoder;
-    FakeRunView view;
     std::unique_ptr<ResizeRun> run;
+    std::unique_ptr<RunRecorder> recorder;
     QTimer sampler;
     int most = 0;
 };
 
+using Kind = FileOutcome::Kind;
+
 TEST_F(ResizeRunTest, OneFileAfterAnother)
 {
     const QStringList sources { song("a.mp3", 2), song("b.mp3", 4), song("c.mp3", 1) };
-    view.addRows(sources);
-    view.rows[1].checked = false;
-    view.checked = 2;
     ResizeRun &r = makeRun();
+    const RunRecorder &seen = *recorder;
     watchEncoders();
-    ASSERT_TRUE(r.start());
+    ASSERT_TRUE(start(sources, 1, { 1 }));
     EXPECT_TRUE(r.isRunning());
-    EXPECT_FALSE(r.start()) << "a second run cannot start";
+    EXPECT_FALSE(r.start({}, TestSettings())) << "a second run cannot start";
     ASSERT_TRUE(runToEnd());
 
-    EXPECT_TRUE(view.notices.isEmpty()) << view.notices.join('\n').toStdString();
+    EXPECT_TRUE(seen.failures().empty());
     EXPECT_EQ(most, 1);
-    EXPECT_EQ(view.filesDone, (std::vector<int> { 1, 2 }));
+    EXPECT_EQ(seen.started, (std::vector<int> { 0, 2 }));
+    EXPECT_EQ(seen.done(), (std::vector<int> { 0, 2 }));
     EXPECT_NEAR(ProbeDuration(result(sources[0])), 2.0, 0.1);
     EXPECT_NEAR(ProbeDuration(result(sources[2])), 1.0, 0.1);
     EXPECT_FALSE(fs::exists(result(sources[1])));
-    EXPECT_FALSE(view.rows[0].checked);
-    EXPECT_FALSE(view.rows[2].checked);
-    EXPECT_EQ(view.announced, 1);
-    EXPECT_EQ(view.terminated, 1);
-    EXPECT_EQ(view.cleared, 0);
+    // Each outcome carries the whole files' sizes; the summary adds up those of the files done.
+    std::int64_t sourceBytes = 0;
+    std::int64_t resultBytes = 0;
+    for (const FileOutcome &outcome : seen.outcomes) {
+        const QString source = sources[outcome.id];
+        EXPECT_EQ(outcome.sourceBytes, static_cast<std::int64_t>(fs::file_size(source.toStdString())));
+        EXPECT_EQ(outcome.resultBytes, static_cast<std::int64_t>(fs::file_size(result(source))));
+        sourceBytes += outcome.sourceBytes;
+        resultBytes += outcome.resultBytes;
+    }
+    ASSERT_EQ(seen.summaries.size(), 1u);
+    const RunSummary &summary = seen.summaries[0];
+    EXPECT_EQ(summary.ending, RunSummary::Ending::Completed);
+    EXPECT_EQ(summary.done, 2);
+    EXPECT_EQ(summary.failed, 0);
+    EXPECT_EQ(summary.sourceBytes, sourceBytes);
+    EXPECT_EQ(summary.resultBytes, resultBytes);
     EXPECT_EQ(r.state().FilesDone, 2);
     EXPECT_EQ(LiveChildren(), 0);
+}
+
+TEST_F(ResizeRunTest, ProgressGrowsToTheWholeRunAndTheClockCountsTicks)
+{
+    const QStringList sources { song("a.mp3", 8), song("b.mp3", 8) };
+    ResizeRun &r = makeRun();
+    QTimer clock;
+    QObject::connect(&clock, &QTimer::timeout, &r, &ResizeRun::tick);
+    clock.start(100); // ten ticks a second, so that a short run counts several
+    ASSERT_TRUE(start(sources));
+    ASSERT_TRUE(runToEnd());
+    const RunRecorder &seen = *recorder;
+
+    ASSERT_GE(seen.progress.size(), 2u);
+    int lastTotal = 0;
+    for (const RunProgressReport &report : seen.progress) {
+        EXPECT_GE(report.totalPercent, lastTotal) << "the total bar never goes back";
+        EXPECT_LE(report.filePercent, 100);
+        lastTotal = report.totalPercent;
+    }
+    EXPECT_GE(lastTotal, 95) << "the total is what the encoders' outputs grow to";
+    EXPECT_EQ(seen.progress.back().id, 1);
+    ASSERT_EQ(seen.summaries.size(), 1u);
+    EXPECT_GT(seen.summaries[0].seconds, 0);
+    EXPECT_EQ(seen.summaries[0].seconds, r.elapsedSeconds());
+    r.tick();
+    EXPECT_EQ(r.elapsedSeconds(), seen.summaries[0].seconds) << "no run, no ticks";
 }
 
 class ResizeRunJobsTest : public ResizeRunTest, public testing::WithParamInterface<int>
@@ -149,31 +200,29 @@ TEST_P(ResizeRunJobsTest, EncodersThatEndOutOfOrderEachFinishTheirOwnFile)
     for (const QString &source : sources)
         RunTagTool(
             { "write-v23", source, QStringLiteral(R"({"TIT2":"%1"})").arg(QFileInfo(source).fileName()) });
-    view.addRows(sources);
-    view.choices.jobs = GetParam();
-    ResizeRun &r = makeRun();
+    makeRun();
     watchEncoders();
-    ASSERT_TRUE(r.start());
+    ASSERT_TRUE(start(sources, GetParam()));
     ASSERT_TRUE(runToEnd());
+    const RunRecorder &seen = *recorder;
 
-    EXPECT_TRUE(view.notices.isEmpty()) << view.notices.join('\n').toStdString();
+    EXPECT_TRUE(seen.failures().empty());
     EXPECT_EQ(most, GetParam());
-    EXPECT_EQ(view.filesDone, (std::vector<int> { 1, 2, 3, 4, 5 }));
+    EXPECT_EQ(seen.done().size(), 5u);
     for (const auto &[row, length] : seconds) {
         SCOPED_TRACE(row);
         EXPECT_NEAR(ProbeDuration(result(sources[row])), length, 0.1);
-        EXPECT_FALSE(view.rows[static_cast<std::size_t>(row)].checked);
         const QJsonObject tags = RunTagTool({ "read", Text(result(sources[row])) })["v2"].toObject();
         EXPECT_EQ(tags["TIT2"].toString(), QFileInfo(sources[row]).fileName());
     }
-    // The others went past the long file, and it was finished last; the file shown is always the
-    // one that started first among those running, so only the long file's name shows.
-    EXPECT_EQ(view.unchecked.back(), 0);
-    ASSERT_FALSE(view.progress.empty());
-    for (const auto &shown : view.progress)
-        EXPECT_EQ(shown.fileName, "long.mp3");
-    EXPECT_EQ(view.announced, 1);
-    EXPECT_EQ(view.terminated, 1);
+    // The others went past the long file, and it was finished last; the file the progress follows
+    // is always the one that started first among those running, so only the long file shows.
+    EXPECT_EQ(seen.done().back(), 0);
+    ASSERT_FALSE(seen.progress.empty());
+    for (const auto &shown : seen.progress)
+        EXPECT_EQ(shown.id, 0);
+    ASSERT_EQ(seen.summaries.size(), 1u);
+    EXPECT_EQ(seen.summaries[0].ending, RunSummary::Ending::Completed);
     EXPECT_EQ(LiveChildren(), 0);
 }
 
@@ -181,23 +230,22 @@ INSTANTIATE_TEST_SUITE_P(Jobs, ResizeRunJobsTest, testing::Values(2, 3));
 
 TEST_F(ResizeRunTest, StopEndsEveryEncoder)
 {
-    view.addRows({ longSong("one.mp3"), longSong("two.mp3"), song("three.mp3", 1) });
-    view.choices.jobs = 2;
     ResizeRun &r = makeRun();
-    ASSERT_TRUE(r.start());
+    ASSERT_TRUE(start({ longSong("one.mp3"), longSong("two.mp3"), song("three.mp3", 1) }, 2));
     ASSERT_TRUE(QTest::qWaitFor([&] { return r.encoderProcessIds().size() == 2; }, 30000));
     EXPECT_EQ(LiveChildren(), 2);
     r.requestStop();
     ASSERT_TRUE(runToEnd(30000));
+    const RunRecorder &seen = *recorder;
 
     EXPECT_EQ(LiveChildren(), 0);
-    EXPECT_EQ(view.cleared, 1);
-    EXPECT_EQ(view.announced, 0);
-    EXPECT_EQ(view.terminated, 1);
-    EXPECT_TRUE(view.notices.isEmpty());
-    EXPECT_TRUE(view.filesDone.empty());
-    for (const auto &row : view.rows)
-        EXPECT_TRUE(row.checked);
+    ASSERT_EQ(seen.outcomes.size(), 2u) << "the third file never started";
+    for (const FileOutcome &outcome : seen.outcomes)
+        EXPECT_EQ(outcome.kind, Kind::Stopped);
+    ASSERT_EQ(seen.summaries.size(), 1u);
+    EXPECT_EQ(seen.summaries[0].ending, RunSummary::Ending::Stopped);
+    EXPECT_EQ(seen.summaries[0].stopped, 2);
+    EXPECT_EQ(seen.summaries[0].done, 0);
 }
 
 TEST_F(ResizeRunTest, OneFailingEncoderAmongThreeStopsNoOther)
@@ -210,69 +258,86 @@ TEST_F(ResizeRunTest, OneFailingEncoderAmongThreeStopsNoOther)
     fs::permissions(picky, fs::perms::owner_all);
     encoder = picky;
     const QStringList sources { song("good1.mp3", 4), song("bad.mp3", 2), song("good2.mp3", 3) };
-    view.addRows(sources);
-    view.choices.jobs = 3;
-    ResizeRun &r = makeRun();
-    ASSERT_TRUE(r.start());
+    makeRun();
+    ASSERT_TRUE(start(sources, 3));
     ASSERT_TRUE(runToEnd());
+    const RunRecorder &seen = *recorder;
 
-    ASSERT_EQ(view.notices.size(), 1);
-    EXPECT_TRUE(view.notices[0].contains(sources[1]));
+    ASSERT_EQ(seen.failures().size(), 1u);
+    EXPECT_EQ(seen.failures()[0].id, 1);
+    EXPECT_EQ(seen.failures()[0].kind, Kind::EncoderFailed);
     EXPECT_FALSE(fs::exists(result(sources[1])));
-    EXPECT_TRUE(view.rows[1].checked);
-    EXPECT_FALSE(view.rows[0].checked);
-    EXPECT_FALSE(view.rows[2].checked);
     EXPECT_NEAR(ProbeDuration(result(sources[0])), 4.0, 0.1);
     EXPECT_NEAR(ProbeDuration(result(sources[2])), 3.0, 0.1);
-    EXPECT_EQ(view.filesDone, (std::vector<int> { 1, 2 }));
-    EXPECT_EQ(view.announced, 1);
+    EXPECT_EQ(seen.done().size(), 2u);
+    EXPECT_EQ(seen.summaries.at(0).failed, 1);
+    EXPECT_EQ(seen.summaries.at(0).ending, RunSummary::Ending::Completed);
 }
 
 TEST_F(ResizeRunTest, EncoderThatEndsWhileAWarningIsOpenIsFinishedOnce)
 {
     WriteBytes(dir / "noise.mp3", Fill(5000, 0x11));
     const QStringList sources { song("a.mp3", 6), Text(dir / "noise.mp3"), song("c.mp3", 1) };
-    view.addRows(sources);
-    view.choices.jobs = 2;
-    ResizeRun &r = makeRun();
+    makeRun();
+    RunRecorder &seen = *recorder;
     // The warning about the file without a header stays open until the first encoder has ended.
     bool endedMeanwhile = false;
-    view.onNotice = [&](const RunNotice &) {
+    seen.onOutcome = [&](const FileOutcome &outcome) {
+        if (outcome.kind != Kind::NoStream)
+            return;
         endedMeanwhile = QTest::qWaitFor([&] { return LiveChildren() == 0; }, 30000);
         QTest::qWait(200);
-        EXPECT_TRUE(view.filesDone.empty()) << "the file is finished once the box is closed";
+        EXPECT_TRUE(seen.done().empty()) << "the file is finished once the box is closed";
     };
-    ASSERT_TRUE(r.start());
+    ASSERT_TRUE(start(sources, 2));
     ASSERT_TRUE(runToEnd());
 
     EXPECT_TRUE(endedMeanwhile);
-    ASSERT_EQ(view.notices.size(), 1);
-    EXPECT_TRUE(view.notices[0].contains(sources[1]));
-    EXPECT_EQ(view.filesDone, (std::vector<int> { 1, 2 }));
+    ASSERT_EQ(seen.failures().size(), 1u);
+    EXPECT_EQ(seen.failures()[0].id, 1);
+    EXPECT_EQ(seen.done(), (std::vector<int> { 0, 2 }));
     EXPECT_NEAR(ProbeDuration(result(sources[0])), 6.0, 0.1);
     EXPECT_NEAR(ProbeDuration(result(sources[2])), 1.0, 0.1);
-    for (const auto &row : view.rows)
-        EXPECT_FALSE(row.checked);
-    EXPECT_EQ(view.announced, 1);
+}
+
+// Each way a file can fail before its encoder runs, told apart.
+TEST_F(ResizeRunTest, SourcesThatCannotBeResizedAreToldApart)
+{
+    WriteBytes(dir / "noise.mp3", Fill(5000, 0x11));
+    fs::create_directory(dir / "folder.mp3");
+    const QStringList sources { Text(dir / "gone.mp3"), Text(dir / "noise.mp3"), Text(dir / "folder.mp3"),
+                                song("fine.mp3", 1) };
+    makeRun();
+    ASSERT_TRUE(start(sources));
+    ASSERT_TRUE(runToEnd());
+    const RunRecorder &seen = *recorder;
+
+    ASSERT_EQ(seen.outcomes.size(), 4u);
+    EXPECT_EQ(seen.outcomes[0].kind, Kind::SourceMissing);
+    EXPECT_EQ(seen.outcomes[1].kind, Kind::NoStream);
+    EXPECT_EQ(seen.outcomes[2].kind, Kind::SourceUnreadable);
+    EXPECT_EQ(seen.outcomes[2].error, EISDIR);
+    EXPECT_EQ(seen.outcomes[3].kind, Kind::Done);
+    EXPECT_EQ(seen.summaries.at(0).failed, 3);
+    EXPECT_EQ(seen.summaries.at(0).done, 1);
 }
 
 TEST_F(ResizeRunTest, NoFileStartsWhileStartsAreHeld)
 {
     const QStringList sources { song("a.mp3", 2), song("b.mp3", 1) };
-    view.addRows(sources);
     ResizeRun &r = makeRun();
-    ASSERT_TRUE(r.start());
+    const RunRecorder &seen = *recorder;
+    ASSERT_TRUE(start(sources));
     ASSERT_TRUE(QTest::qWaitFor([&] { return !r.encoderProcessIds().empty(); }, 30000));
     // The stop question is open: the running file ends and is finished, the next does not start.
     r.setStartsHeld(true);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return view.filesDone.size() == 1; }, 30000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return seen.done().size() == 1; }, 30000));
     QTest::qWait(500);
     EXPECT_TRUE(r.encoderProcessIds().empty());
-    EXPECT_TRUE(view.rows[1].checked);
+    EXPECT_EQ(seen.started.size(), 1u);
     r.setStartsHeld(false);
     ASSERT_TRUE(runToEnd());
-    EXPECT_EQ(view.filesDone, (std::vector<int> { 1, 2 }));
-    EXPECT_FALSE(view.rows[1].checked);
+    EXPECT_EQ(seen.done(), (std::vector<int> { 0, 1 }));
 }
 
 TEST_F(ResizeRunTest, AThousandTinyFilesWithSixteenEncodersOnFewProcessors)
@@ -284,20 +349,15 @@ TEST_F(ResizeRunTest, AThousandTinyFilesWithSixteenEncodersOnFewProcessors)
         fs::copy_file(fs::path(first.toStdString()), copy);
         sources << Text(copy);
     }
-    view.addRows(sources);
-    view.choices.jobs = 16;
     ResizeRun &r = makeRun();
     watchEncoders();
-    ASSERT_TRUE(r.start());
+    ASSERT_TRUE(start(sources, 16));
     ASSERT_TRUE(runToEnd(600000));
-    EXPECT_TRUE(view.notices.isEmpty()) << view.notices.join('\n').toStdString();
+    EXPECT_TRUE(recorder->failures().empty());
     EXPECT_EQ(r.state().FilesDone, 1000);
     EXPECT_LE(most, 16);
     EXPECT_EQ(LiveChildren(), 0);
-    for (const auto &row : view.rows)
-        ASSERT_FALSE(row.checked);
 }
-
 TEST_F(ResizeRunTest, AKilledProgramLeavesOnlyAHiddenTemporary)
 {
     const QString source = longSong("song.mp3");
@@ -326,13 +386,10 @@ TEST_F(ResizeRunTest, AKilledProgramLeavesOnlyAHiddenTemporary)
     EXPECT_EQ(ReadBytes(source.toStdString()), before);
 }
 
-/// The estimate the run makes of a file's result, at the view's preset.
+/// The estimate the run makes of a file's result at the test's bitrate.
 double Estimate(const QString &source)
 {
-    EstimateTotals totals;
-    EstimateContext context { totals, 8, false };
-    AnalyseFile(source.toStdString(), 0, 0, context);
-    return totals.LastEstimate;
+    return static_cast<double>(EstimateResultBytes(AnalyseSource(source.toStdString()).basis(), 128, 0));
 }
 
 TEST_F(ResizeRunTest, FreeSpaceMustHoldTheFilesStillBeingEncoded)
@@ -341,47 +398,45 @@ TEST_F(ResizeRunTest, FreeSpaceMustHoldTheFilesStillBeingEncoded)
     const double both = Estimate(sources[0]) + Estimate(sources[1]);
     for (const bool enough : { true, false }) {
         SCOPED_TRACE(enough);
-        view = FakeRunView {};
-        view.running = [this] { return run && run->isRunning(); };
-        view.addRows(sources);
-        view.choices.jobs = 2;
         for (const QString &source : sources)
             fs::remove(result(source));
         ResizeRun &r = makeRun();
         const auto free = static_cast<std::uint64_t>(std::ceil(both)) - (enough ? 0 : 1);
-        r.setDiskFree([&](const fs::path &) { return std::optional<std::uint64_t>(free); });
-        ASSERT_TRUE(r.start());
+        std::vector<fs::path> asked;
+        r.setDiskFree([&](const fs::path &folder) {
+            asked.push_back(folder);
+            return std::optional<std::uint64_t>(free);
+        });
+        ASSERT_TRUE(start(sources, 2));
         ASSERT_TRUE(runToEnd());
+        const RunRecorder &seen = *recorder;
+        for (const fs::path &folder : asked)
+            EXPECT_EQ(folder, dir.path()) << "free space is judged where the results go";
         if (enough) {
-            EXPECT_TRUE(view.notices.isEmpty());
-            EXPECT_EQ(view.filesDone.size(), 3u);
+            EXPECT_TRUE(seen.failures().empty());
+            EXPECT_EQ(seen.done().size(), 3u);
             continue;
         }
         // The second file does not start; the first, already running, is finished; the run then
         // ends as a stopped one.
-        ASSERT_EQ(view.notices.size(), 1);
-        EXPECT_TRUE(view.notices[0].startsWith(QStringLiteral("文件 “b.mp3” 无法被处理")))
-            << view.notices[0].toStdString();
-        EXPECT_EQ(view.filesDone, (std::vector<int> { 1 }));
-        EXPECT_FALSE(view.rows[0].checked);
-        EXPECT_TRUE(view.rows[1].checked);
-        EXPECT_TRUE(view.rows[2].checked);
+        ASSERT_EQ(seen.failures().size(), 1u);
+        EXPECT_EQ(seen.failures()[0].id, 1);
+        EXPECT_EQ(seen.failures()[0].kind, Kind::NoSpace);
+        EXPECT_EQ(seen.failures()[0].mountPoint, ResizeRun::MountPointOf(dir.path()));
+        EXPECT_EQ(seen.done(), (std::vector<int> { 0 }));
         EXPECT_FALSE(fs::exists(result(sources[1])));
-        EXPECT_EQ(view.announced, 0);
-        EXPECT_EQ(view.cleared, 1);
-        EXPECT_EQ(view.terminated, 1);
+        EXPECT_EQ(seen.summaries.at(0).ending, RunSummary::Ending::Stopped);
     }
 }
 
 TEST_F(ResizeRunTest, UnknownFreeSpaceDoesNotStopTheRun)
 {
-    view.addRows({ song("a.mp3", 1) });
     ResizeRun &r = makeRun();
     r.setDiskFree([](const fs::path &) { return std::optional<std::uint64_t>(); });
-    ASSERT_TRUE(r.start());
+    ASSERT_TRUE(start({ song("a.mp3", 1) }));
     ASSERT_TRUE(runToEnd());
-    EXPECT_TRUE(view.notices.isEmpty());
-    EXPECT_EQ(view.filesDone, (std::vector<int> { 1 }));
+    EXPECT_TRUE(recorder->failures().empty());
+    EXPECT_EQ(recorder->done(), (std::vector<int> { 0 }));
 }
 
 } // namespace

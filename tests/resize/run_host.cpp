@@ -2,8 +2,8 @@
 // of each encoder it sees start, and quits when the run ends. A test kills it mid-run to see what
 // a killed program leaves behind.
 //   run_host <encoder> <file>...
-#include "FakeRunView.h"
 #include "ResizeRun.h"
+#include "RunRecorder.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -17,13 +17,10 @@ int main(int argc, char **argv)
     QCoreApplication app(argc, argv);
     if (argc < 3)
         return 2;
-    FakeRunView view;
     QStringList sources;
     for (int i = 2; i < argc; ++i)
         sources << QFile::decodeName(argv[i]);
-    view.addRows(sources);
-    ResizeRun run(view, argv[1]);
-    view.running = [&] { return run.isRunning(); };
+    ResizeRun run(argv[1]);
 
     std::set<qint64> seen;
     QTimer watch;
@@ -38,6 +35,6 @@ int main(int argc, char **argv)
             app.quit();
     });
     watch.start(10);
-    run.start();
+    run.start(ItemsFor(sources), TestSettings());
     return app.exec();
 }

@@ -1,0 +1,69 @@
+#include "RunMessages.h"
+
+#include <QFileInfo>
+
+#include <cerrno>
+
+namespace {
+
+QString Seconds(double seconds) { return QString::number(seconds, 'f', 2); }
+
+QString Quoted(const QString &text) { return QStringLiteral("文件“") + text; }
+
+} // namespace
+
+QString OutcomeMessage(const FileOutcome &outcome, const QString &source, const QString &target)
+{
+    using Kind = FileOutcome::Kind;
+    switch (outcome.kind) {
+    case Kind::Done:
+    case Kind::Stopped:
+        return {};
+    case Kind::TagNotWritten:
+        return QStringLiteral("无法保存 mp3 标签：（  \n选中写入许可：）");
+    case Kind::SourceMissing:
+        return Quoted(source) + QStringLiteral("”不存在：（");
+    case Kind::SourceUnreadable:
+        return Quoted(source) + QStringLiteral("”无法读取：") + ErrorReason(outcome.error);
+    case Kind::NoStream:
+        return Quoted(source) + QStringLiteral("”中找不到可用的 mp3 头部，无法调整大小：（");
+    case Kind::EncoderFailed:
+        return Quoted(source) + QStringLiteral("”调整大小失败，编码器没有正常结束：（");
+    case Kind::EncoderNotStarted:
+        return EncoderStartFailedMessage();
+    case Kind::TooShort:
+        return Quoted(source) + QStringLiteral("”调整大小失败：结果长 ") + Seconds(outcome.resultDuration)
+            + QStringLiteral(" 秒，原文件长 ") + Seconds(outcome.sourceDuration) + QStringLiteral(" 秒：（");
+    case Kind::NoSpace:
+        return QStringLiteral("文件 “") + QFileInfo(source).fileName()
+            + QStringLiteral("” 无法被处理，因为磁盘上没有足够的剩余空间：（")
+            + QFile::decodeName(outcome.mountPoint.c_str()) + QStringLiteral(".\n\n请清理磁盘后重试：）");
+    case Kind::NotWritable:
+        return Quoted(source) + QStringLiteral("”的结果无法写入“") + target + QStringLiteral("”：（");
+    }
+    return {};
+}
+
+QString EncoderStartFailedMessage() { return QStringLiteral("错误。请重启或重新安装程序：（"); }
+
+QString ErrorReason(int error)
+{
+    switch (error) {
+    case ENOENT:
+        return QStringLiteral("文件不存在");
+    case EACCES:
+    case EPERM:
+        return QStringLiteral("没有权限");
+    case EISDIR:
+        return QStringLiteral("是一个文件夹");
+    case ENOSPC:
+    case EDQUOT:
+        return QStringLiteral("磁盘已满");
+    case EIO:
+        return QStringLiteral("读写错误");
+    case ENAMETOOLONG:
+        return QStringLiteral("文件名太长");
+    default:
+        return QStringLiteral("系统错误 ") + QString::number(error);
+    }
+}

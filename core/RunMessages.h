@@ -1,0 +1,17 @@
+#pragma once
+
+#include "RunData.h"
+
+#include <QString>
+
+/// The message the window shows for how a file of a run ended, naming the file by `source` (and
+/// its result by `target`); empty for a file done with its tag and for one a stop ended. The batch
+/// mode prints the same texts.
+QString OutcomeMessage(const FileOutcome &outcome, const QString &source, const QString &target);
+
+/// The message of a run whose encoder could not be started.
+QString EncoderStartFailedMessage();
+
+/// The cause behind a system error number, as the messages name it: "文件不存在", "没有权限",
+/// "是一个文件夹", "磁盘已满", "读写错误", "文件名太长", else "系统错误 N".
+QString ErrorReason(int error);

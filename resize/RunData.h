@@ -1,0 +1,90 @@
+#pragma once
+
+#include "EncoderOptions.h"
+#include "LameOutput.h"
+
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <vector>
+
+/// One file a run is asked to resize.
+struct RunItem
+{
+    int id = 0; // the caller's name for it (the window's row, the batch mode's index)
+    std::filesystem::path source;
+    std::filesystem::path target; // where its result goes
+    /// What the estimate of its result needs, when the file could be estimated; the run's total
+    /// counts only estimated files.
+    std::optional<EstimateBasis> basis;
+    std::int64_t resultTagBytes = 0; // the tags its result will carry
+};
+
+/// What holds for every file of a run.
+struct RunSettings
+{
+    int bitrate = 0; // kbit/s
+    int quality = 0; // 0 (best, slowest) to 9
+    ChannelMode channelMode = ChannelMode::Auto;
+    int niceValue = 0;
+    int jobs = 1; // encoders at once, at least 1
+    bool keepWholeTag = false; // the result keeps the source's whole tag, not only its seven texts
+};
+
+/// How one file of a run ended.
+struct FileOutcome
+{
+    enum class Kind {
+        Done, // the result is in place with its tag
+        TagNotWritten, // the result is in place, but its tag could not be written; counts as done
+        SourceMissing,
+        SourceUnreadable, // `error` tells why
+        NoStream, // no usable MPEG stream: nothing to re-encode
+        EncoderFailed, // the encoder ended badly; its output was discarded
+        EncoderNotStarted, // the encoder could not be run; the run ends
+        TooShort, // the result is shorter than its source; it was discarded
+        NoSpace, // the file system of the result lacks room; the run ends
+        NotWritable, // the result could not be made or given its name; `error` tells why
+        Stopped, // a stop ended its encoder
+    };
+
+    int id = 0;
+    Kind kind = Kind::Done;
+    std::int64_t sourceBytes = 0; // the whole source file
+    std::int64_t resultBytes = 0; // the whole result file, when there is one
+    int seconds = 0; // the run's clock while the file was encoded
+    double sourceDuration = 0.0; // TooShort: both durations, in seconds
+    double resultDuration = 0.0;
+    std::filesystem::path mountPoint; // NoSpace: where the file system of the result is mounted
+    int error = 0; // SourceUnreadable, NotWritable: the system's error number, 0 when none
+
+    bool done() const { return kind == Kind::Done || kind == Kind::TagNotWritten; }
+};
+
+/// What a poll of a run shows.
+struct RunProgressReport
+{
+    int id = 0; // the file the file bar follows: the one that started first among those running
+    int filePercent = 0; // its output against what it should reach, 0 to 100
+    int totalPercent = 0; // all output of the run against the estimated total, 0 to 100
+    int estimatedSeconds = 0; // projected length of the whole run
+    int elapsedSeconds = 0;
+};
+
+/// How a run ended, and what it did.
+struct RunSummary
+{
+    enum class Ending {
+        Completed, // every item was dealt with
+        Stopped, // asked to stop, or a lack of room ended it
+        EncoderNotStarted, // an encoder could not be run
+    };
+
+    Ending ending = Ending::Completed;
+    int done = 0;
+    int failed = 0;
+    int stopped = 0;
+    std::int64_t sourceBytes = 0; // of the files done
+    std::int64_t resultBytes = 0;
+    int seconds = 0; // the run's clock
+};

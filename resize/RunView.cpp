@@ -1,3 +1,0 @@
-#include "RunView.h"
-
-RunView::~RunView() = default;
