@@ -1,4 +1,5 @@
 #include "AppEnvironment.h"
+#include "BatchMode.h"
 #include "BrimResources.h"
 #include "QtDesktop.h"
 #include "StartUp.h"
@@ -10,6 +11,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 
 namespace {
 
@@ -28,8 +30,11 @@ bool HasDisplay()
 
 // brimtoller [FILE or FOLDER]...: the files and folders are added to the list at start-up, as a drop
 // on the list would add them, so that a file manager's "Open with" works.
+// brimtoller --batch [OPTION]... PATH...: the same files resized without a window or a display.
 int main(int argc, char **argv)
 {
+    if (argc > 1 && std::strcmp(argv[1], "--batch") == 0)
+        return BatchMain(argc, argv);
     if (!HasDisplay()) {
         std::fputs(
             "brimtoller: there is no display to show the window on (neither DISPLAY nor WAYLAND_DISPLAY "

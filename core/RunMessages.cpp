@@ -1,14 +1,19 @@
 #include "RunMessages.h"
 
+#include "FormatHms.h"
+
 #include <QFileInfo>
 
 #include <cerrno>
+#include <cmath>
 
 namespace {
 
 QString Seconds(double seconds) { return QString::number(seconds, 'f', 2); }
 
 QString Quoted(const QString &text) { return QStringLiteral("文件“") + text; }
+
+QString Megabytes(std::int64_t bytes) { return QString::number(static_cast<double>(bytes) / 1048576.0, 'f', 1); }
 
 } // namespace
 
@@ -66,4 +71,18 @@ QString ErrorReason(int error)
     default:
         return QStringLiteral("系统错误 ") + QString::number(error);
     }
+}
+
+QString RunSummaryText(const RunSummary &summary)
+{
+    const double saving = summary.sourceBytes > 0
+        ? (1.0 - static_cast<double>(summary.resultBytes) / static_cast<double>(summary.sourceBytes)) * 100.0
+        : 0.0;
+    return QStringLiteral("完成 %1 个，跳过 %2 个，失败 %3 个；%4 MB → %5 MB，节省 %6%，用时 ")
+               .arg(summary.done)
+               .arg(summary.skipped)
+               .arg(summary.failed)
+               .arg(Megabytes(summary.sourceBytes), Megabytes(summary.resultBytes))
+               .arg(static_cast<int>(std::floor(saving + 0.5)))
+        + FormatHms(summary.seconds);
 }

@@ -15,3 +15,7 @@ QString EncoderStartFailedMessage();
 /// The cause behind a system error number, as the messages name it: "文件不存在", "没有权限",
 /// "是一个文件夹", "磁盘已满", "读写错误", "文件名太长", else "系统错误 N".
 QString ErrorReason(int error);
+
+/// A run's summary: "完成 N 个，跳过 M 个，失败 K 个；A MB → B MB，节省 P%，用时 hh:mm:ss", with the sizes
+/// of the files done (MB of 1,048,576 bytes, one decimal) and the saving rounded half up.
+QString RunSummaryText(const RunSummary &summary);

@@ -68,6 +68,9 @@ bool EncoderProcess::start(const std::filesystem::path &program, const std::vect
         ::prctl(PR_SET_PDEATHSIG, SIGKILL);
         if (::getppid() != parent)
             ::_exit(127); // the program died before the request above was in place
+        // A group of its own: Ctrl+C at a terminal reaches the program alone, which then ends its
+        // encoders as a stop does, instead of every encoder dying on its own as a failure.
+        ::setpgid(0, 0);
         // Lowering the nice value needs a privilege most users lack; the encoder then simply runs
         // at the program's own priority, which is no reason to refuse the file.
         ::setpriority(PRIO_PROCESS, 0, niceValue);

@@ -24,6 +24,12 @@ QString TargetPath(const QString &folder, const QString &fileName) { return fold
 
 QString TargetPathOf(const QString &sourcePath) { return WithoutLastFourBytes(sourcePath); }
 
+std::filesystem::path TargetPathOf(const std::filesystem::path &sourcePath)
+{
+    const std::string &bytes = sourcePath.native();
+    return bytes.substr(0, bytes.size() > 4 ? bytes.size() - 4 : 0) + ResultSuffix.toStdString();
+}
+
 QString FolderOf(const QString &path)
 {
     const qsizetype slash = path.lastIndexOf(QLatin1Char('/'));

@@ -18,6 +18,9 @@ QString TargetPath(const QString &folder, const QString &fileName);
 /// The result file of a source path: the path without its last four bytes, followed by ".lite.mp3".
 QString TargetPathOf(const QString &sourcePath);
 
+/// The same, on the bytes of a path as the file system gave them.
+std::filesystem::path TargetPathOf(const std::filesystem::path &sourcePath);
+
 /// A path from the window as the file system takes it, and back.
 std::filesystem::path LocalPath(const QString &path);
 QString PathText(const std::filesystem::path &path);

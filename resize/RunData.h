@@ -82,6 +82,7 @@ struct RunSummary
 
     Ending ending = Ending::Completed;
     int done = 0;
+    int skipped = 0;
     int failed = 0;
     int stopped = 0;
     std::int64_t sourceBytes = 0; // of the files done
