@@ -169,7 +169,7 @@ int TfrmMain::elapsedSeconds() const { return m_state.ElapsedSeconds; }
 
 RunChoices TfrmMain::runChoices() const
 {
-    return RunChoices { EncoderJobs(m_state.Jobs), m_state.KeepTag, PriorityOfItem(ComboBox3->currentIndex()) };
+    return RunChoices { EncoderJobs(m_state.settings.Jobs), m_state.settings.KeepTag, PriorityOfItem(ComboBox3->currentIndex()) };
 }
 
 void TfrmMain::resetFileProgress() { PBar->setValue(0); }

@@ -24,7 +24,7 @@ TEST_F(MainWindowTest, FreshStartShowsDefaults)
     EXPECT_EQ(w.ComboBox4->currentText(), "自动");
     EXPECT_EQ(w.TrackBar1->value(), 0);
     EXPECT_EQ(w.TrackBar1->maximum(), 9);
-    EXPECT_EQ(w.state().AddFilesMode, 3);
+    EXPECT_EQ(w.state().settings.AddFilesMode, 3);
     EXPECT_EQ(w.ConfirmedPriorityIndex(), 1);
     EXPECT_FALSE(w.Button1->isEnabled());
     EXPECT_FALSE(w.Button4->isEnabled());

@@ -62,7 +62,7 @@ TEST_P(StoredValueTest, LoadsAndClamps)
     TfrmMain &w = open();
     EXPECT_EQ(w.TrackBar1->value(), c.quality);
     EXPECT_EQ(w.ComboBox1->currentIndex(), c.preset);
-    EXPECT_EQ(w.state().AddFilesMode, c.addFilesMode);
+    EXPECT_EQ(w.state().settings.AddFilesMode, c.addFilesMode);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -99,8 +99,8 @@ TEST_P(StoredRunChoiceTest, ReachesTheRun)
         ASSERT_TRUE(settings().WriteString("设置", c.key, c.value));
     }
     TfrmMain &w = open();
-    EXPECT_EQ(w.state().Jobs, c.jobsSetting);
-    EXPECT_EQ(w.state().KeepTag, c.keepTag);
+    EXPECT_EQ(w.state().settings.Jobs, c.jobsSetting);
+    EXPECT_EQ(w.state().settings.KeepTag, c.keepTag);
     const RunChoices choices = w.runChoices();
     EXPECT_EQ(choices.jobs, EncoderJobs(c.jobsSetting));
     EXPECT_EQ(choices.keepWholeTag, c.keepTag);
@@ -180,7 +180,7 @@ TEST_F(SettingsTransferTest, SettingsDialogReloadsTheStoredChoices)
     w.Settings1Click();
     EXPECT_EQ(w.ComboBox1->currentIndex(), 5) << "the stored preset is back";
     EXPECT_EQ(cell(0, 3), estimate) << "without a re-estimate";
-    EXPECT_EQ(w.state().AddFilesMode, 2);
+    EXPECT_EQ(w.state().settings.AddFilesMode, 2);
     EXPECT_EQ(settings().ReadInteger("设置    ", "AddFiles", 0), 2);
 
     // A file from an earlier run now goes in without a question.
@@ -206,7 +206,7 @@ TEST_F(SettingsTransferTest, KeepingTheWholeTagReestimatesTheRows)
             dialog->findChild<QPushButton *>("btnOk")->click();
         });
         w.Settings1Click();
-        EXPECT_EQ(w.state().KeepTag, keep);
+        EXPECT_EQ(w.state().settings.KeepTag, keep);
         EXPECT_EQ(settings().ReadInteger("设置    ", "KeepTag", -1), keep ? 1 : 0);
         if (keep) {
             // The cover and the other frames now come along: about 100 KB more.
