@@ -454,8 +454,8 @@ void TfrmMain::LoadSettings()
 Settings TfrmMain::currentSettings() const
 {
     Settings current = m_state.settings;
-    current.LastFolder
-        = m_dialogFiles.isEmpty() ? m_state.settings.LastFolder : Utf8(FolderOf(m_dialogFiles.last()));
+    if (!m_dialogFiles.isEmpty())
+        current.LastFolder = Utf8(FolderOf(m_dialogFiles.last()));
     current.Quality = TrackBar1->value();
     current.PresetIndex = ComboBox1->currentIndex();
     current.ChannelMode = ComboBox4->currentIndex();
