@@ -49,7 +49,10 @@ struct StoredCase
     int addFilesMode;
 };
 
-void PrintTo(const StoredCase &c, std::ostream *os) { *os << c.name; }
+void PrintTo(const StoredCase &c, std::ostream *os)
+{
+    *os << c.name;
+}
 
 class StoredValueTest : public MainWindowTest, public testing::WithParamInterface<StoredCase>
 {
@@ -65,16 +68,15 @@ TEST_P(StoredValueTest, LoadsAndClamps)
     EXPECT_EQ(w.state().settings.AddFilesMode, c.addFilesMode);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Values, StoredValueTest,
+INSTANTIATE_TEST_SUITE_P(Values, StoredValueTest,
     testing::Values(StoredCase { "QualityAboveRange", "常规   ", "品质   ", "15", 9, 5, 3 },
-                    StoredCase { "QualityBelowRange", "常规   ", "品质   ", "-3", 0, 5, 3 },
-                    StoredCase { "QualityNotANumber", "常规   ", "品质   ", "high", 0, 5, 3 },
-                    StoredCase { "PresetOutOfRange", "常规   ", "比特率", "20", 0, -1, 3 },
-                    StoredCase { "PresetInRange", "常规   ", "比特率", "12", 0, 12, 3 },
-                    StoredCase { "AddFilesLowEightBits", "设置", "AddFiles", "258", 0, 5, 2 },
-                    StoredCase { "AddFilesNotANumber", "设置", "AddFiles", "abc", 0, 5, 3 },
-                    StoredCase { "NamesWithoutTheirBlanks", "常规", "品质", "4", 4, 5, 3 }),
+        StoredCase { "QualityBelowRange", "常规   ", "品质   ", "-3", 0, 5, 3 },
+        StoredCase { "QualityNotANumber", "常规   ", "品质   ", "high", 0, 5, 3 },
+        StoredCase { "PresetOutOfRange", "常规   ", "比特率", "20", 0, -1, 3 },
+        StoredCase { "PresetInRange", "常规   ", "比特率", "12", 0, 12, 3 },
+        StoredCase { "AddFilesLowEightBits", "设置", "AddFiles", "258", 0, 5, 2 },
+        StoredCase { "AddFilesNotANumber", "设置", "AddFiles", "abc", 0, 5, 3 },
+        StoredCase { "NamesWithoutTheirBlanks", "常规", "品质", "4", 4, 5, 3 }),
     [](const testing::TestParamInfo<StoredCase> &info) { return info.param.name; });
 
 struct ChoiceCase
@@ -86,7 +88,10 @@ struct ChoiceCase
     bool keepTag;
 };
 
-void PrintTo(const ChoiceCase &c, std::ostream *os) { *os << c.name; }
+void PrintTo(const ChoiceCase &c, std::ostream *os)
+{
+    *os << c.name;
+}
 
 class StoredRunChoiceTest : public MainWindowTest, public testing::WithParamInterface<ChoiceCase>
 {
@@ -106,17 +111,16 @@ TEST_P(StoredRunChoiceTest, ReachesTheRun)
     EXPECT_EQ(choices.keepWholeTag, c.keepTag);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Values, StoredRunChoiceTest,
+INSTANTIATE_TEST_SUITE_P(Values, StoredRunChoiceTest,
     testing::Values(ChoiceCase { "NothingStored", nullptr, nullptr, 0, false },
-                    ChoiceCase { "FourJobs", "Jobs", "4", 4, false },
-                    ChoiceCase { "SixteenJobs", "Jobs", "16", 16, false },
-                    ChoiceCase { "JobsAboveRangeAreAutomatic", "Jobs", "17", 0, false },
-                    ChoiceCase { "NegativeJobsAreAutomatic", "Jobs", "-1", 0, false },
-                    ChoiceCase { "JobsNotANumberAreAutomatic", "Jobs", "many", 0, false },
-                    ChoiceCase { "KeepTag", "KeepTag", "1", 0, true },
-                    ChoiceCase { "KeepTagOff", "KeepTag", "0", 0, false },
-                    ChoiceCase { "KeepTagOtherValue", "KeepTag", "2", 0, false }),
+        ChoiceCase { "FourJobs", "Jobs", "4", 4, false },
+        ChoiceCase { "SixteenJobs", "Jobs", "16", 16, false },
+        ChoiceCase { "JobsAboveRangeAreAutomatic", "Jobs", "17", 0, false },
+        ChoiceCase { "NegativeJobsAreAutomatic", "Jobs", "-1", 0, false },
+        ChoiceCase { "JobsNotANumberAreAutomatic", "Jobs", "many", 0, false },
+        ChoiceCase { "KeepTag", "KeepTag", "1", 0, true },
+        ChoiceCase { "KeepTagOff", "KeepTag", "0", 0, false },
+        ChoiceCase { "KeepTagOtherValue", "KeepTag", "2", 0, false }),
     [](const testing::TestParamInfo<ChoiceCase> &info) { return info.param.name; });
 
 TEST_F(SettingsTransferTest, ListWithoutSelectionIsSavedAsMinusOne)
@@ -149,8 +153,9 @@ TEST_F(SettingsTransferTest, ReadOnlySettingsFileIsReportedOnceAndFilesAreAddedA
     EXPECT_EQ(w.ListView1->rowCount(), 2);
     ASSERT_EQ(desktop.messages.size(), 1u);
     const MessageBoxSpec &failure = desktop.messages[0];
-    EXPECT_EQ(failure.text, "无法写入到" + QFile::decodeName(environment.settingsFile.c_str())
-                                + "\n可能该文件为只读属性或者不允许操作：（");
+    EXPECT_EQ(failure.text,
+        "无法写入到" + QFile::decodeName(environment.settingsFile.c_str())
+            + "\n可能该文件为只读属性或者不允许操作：（");
     EXPECT_EQ(failure.caption, "Brimtoller");
     EXPECT_EQ(failure.icon, QMessageBox::Critical);
     EXPECT_EQ(failure.owner, &w);
