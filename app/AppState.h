@@ -1,22 +1,21 @@
 #pragma once
 
 #include "EstimateTotals.h"
+#include "Settings.h"
 
 #include <QString>
 
-#include <cstdint>
-
 /// The values that live as long as the program: the estimate totals, the last count of checked
-/// rows, the seconds the current run has taken, how files from earlier runs are added, the folders
+/// rows, the seconds the current run has taken, the settings last read from the file, the folders
 /// of the latest add, and the application title that message captions and the task's text show.
 struct AppState
 {
     EstimateTotals Totals;
     int ElapsedSeconds = 0; // timer ticks since the run began; 0 while idle
     int CheckedCount = 0;
-    std::uint8_t AddFilesMode = 3; // 1 never, 2 always, 3 ask
-    bool KeepTag = false;          // results keep the source's whole tag
-    int Jobs = 0;                  // encoders at once: 0 automatic, 1 to 16
+    // As last read. The window's own choices (quality, preset, mode, priority) are then the
+    // controls' to keep; the add-files dialog opens in LastFolder.
+    Settings settings;
     QString BatchFolder;
     QString TargetFolder;
     QString ApplicationTitle = QStringLiteral("Brimtoller");

@@ -11,7 +11,7 @@
 #include "PictureSet.h"
 #include "ProgramFont.h"
 #include "ResizeRun.h"
-#include "SettingsKeys.h"
+#include "Settings.h"
 #include "SettingsWriteFailure.h"
 #include "TagTransfer.h"
 #include "TfrmAbout.h"
@@ -37,14 +37,21 @@
 #include <QToolBar>
 #include <QToolButton>
 
-#include <algorithm>
+// The settings keep their own copies of these limits, so that they need neither the analysis nor
+// the run.
+static_assert(Settings::PresetCount == static_cast<int>(BitratePresets.size()));
+static_assert(Settings::DefaultPresetIndex == DefaultPresetIndex);
+static_assert(Settings::MaxJobs == MaxEncoderJobs);
 
 namespace {
 
 // The tab control's size that the places of its controls were designed for.
 const QSize DesignSize(892, 415);
 
-std::string Utf8(const QString &text) { return text.toUtf8().toStdString(); }
+std::string Utf8(const QString &text)
+{
+    return text.toUtf8().toStdString();
+}
 
 QLabel *MakeLabel(const char *name, const QString &text)
 {
@@ -53,8 +60,7 @@ QLabel *MakeLabel(const char *name, const QString &text)
     return label;
 }
 
-template<typename T>
-T *Named(T *object, const char *name)
+template<typename T> T *Named(T *object, const char *name)
 {
     object->setObjectName(QLatin1String(name));
     return object;
@@ -102,11 +108,12 @@ void TfrmMain::buildControls()
     const Qt::Edges rightBottom = Qt::RightEdge | Qt::BottomEdge;
 
     ListView1 = Named(new FileListView, "ListView1");
-    TabControl1->place(ListView1, { 16, 15, 733, 347 }, Qt::LeftEdge | Qt::TopEdge | Qt::RightEdge | Qt::BottomEdge);
+    TabControl1->place(
+        ListView1, { 16, 15, 733, 347 }, Qt::LeftEdge | Qt::TopEdge | Qt::RightEdge | Qt::BottomEdge);
     connect(ListView1, &FileListView::mouseClicked, this, &TfrmMain::ListView1Click);
     connect(ListView1, &FileListView::pathsDropped, this, &TfrmMain::ListView1DragDrop);
     connect(ListView1, &QWidget::customContextMenuRequested, this,
-            [this](const QPoint &at) { PopupMenu1->exec(ListView1->viewport()->mapToGlobal(at)); });
+        [this](const QPoint &at) { PopupMenu1->exec(ListView1->viewport()->mapToGlobal(at)); });
 
     Button2 = Named(new QPushButton(QStringLiteral("添加文件夹(&A)...")), "Button2");
     TabControl1->place(Button2, { 763, 15, 116, 25 }, topRight);
@@ -117,7 +124,7 @@ void TfrmMain::buildControls()
     Label2 = MakeLabel("Label2", QStringLiteral("速度"));
     TabControl1->place(Label2, { 847, 95, 40, 14 }, topRight);
     TrackBar1 = Named(new QSlider(Qt::Horizontal), "TrackBar1");
-    TrackBar1->setRange(0, 9);
+    TrackBar1->setRange(Settings::MinQuality, Settings::MaxQuality);
     TrackBar1->setSingleStep(1);
     TrackBar1->setPageStep(1);
     TrackBar1->setTickPosition(QSlider::TicksBelow);
@@ -147,8 +154,8 @@ void TfrmMain::buildControls()
     Label5 = MakeLabel("Label5", QStringLiteral("优先级："));
     TabControl1->place(Label5, { 763, 274, 100, 14 }, topRight);
     ComboBox3 = Named(new QComboBox, "ComboBox3");
-    ComboBox3->addItems({ QStringLiteral("高于标准"), QStringLiteral("标准(推荐)"), QStringLiteral("低于标准"),
-                          QStringLiteral("低") });
+    ComboBox3->addItems({ QStringLiteral("高于标准"), QStringLiteral("标准(推荐)"),
+        QStringLiteral("低于标准"), QStringLiteral("低") });
     TabControl1->place(ComboBox3, { 763, 290, 116, 22 }, topRight);
     connect(ComboBox3, &QComboBox::activated, this, &TfrmMain::ComboBox3Change);
 
@@ -293,8 +300,9 @@ void TfrmMain::buildStatusBar()
     StatusBar1 = Named(new QStatusBar(this), "StatusBar1");
     setStatusBar(StatusBar1);
     StatusBar1->setSizeGripEnabled(true);
-    const QString texts[5] = { QStringLiteral("Brimtoller 1.0 | 需要帮助，请按 F1"), QStringLiteral("总计文件： 0"),
-                               QStringLiteral("完成文件："), QStringLiteral("完成： 0%"), QStringLiteral("文件： 无") };
+    const QString texts[5]
+        = { QStringLiteral("Brimtoller 1.0 | 需要帮助，请按 F1"), QStringLiteral("总计文件： 0"),
+              QStringLiteral("完成文件："), QStringLiteral("完成： 0%"), QStringLiteral("文件： 无") };
     const int widths[4] = { 205, 123, 123, 123 };
     for (int i = 0; i < 5; ++i) {
         StatusPanels[i] = Named(new QLabel(texts[i]), "StatusPanel");
@@ -311,9 +319,9 @@ void TfrmMain::FormCreate()
 {
     if (m_environment.encoder.empty()) {
         m_desktop.showMessage({ this,
-                                QStringLiteral("错误！\n找不到 lame.exe：（") + m_environment.programFolder
-                                    + QStringLiteral(")."),
-                                QStringLiteral("错误 "), QMessageBox::Critical, QMessageBox::Ok, QMessageBox::NoButton });
+            QStringLiteral("错误！\n找不到 lame.exe：（") + m_environment.programFolder
+                + QStringLiteral(")."),
+            QStringLiteral("错误 "), QMessageBox::Critical, QMessageBox::Ok, QMessageBox::NoButton });
     }
     ComboBox1->setCurrentIndex(DefaultPresetIndex);
     ComboBox3->setCurrentIndex(1);
@@ -330,9 +338,9 @@ void TfrmMain::closeEvent(QCloseEvent *event)
     if (m_run->isRunning()) {
         // No new file starts while the question is open.
         m_run->setStartsHeld(true);
-        const auto answer = m_desktop.showMessage({ this, QStringLiteral("文件正在处理中...要停止调整文件吗？"),
-                                                    QStringLiteral("Brimtoller"), QMessageBox::Question,
-                                                    QMessageBox::Yes | QMessageBox::No, QMessageBox::No });
+        const auto answer = m_desktop.showMessage(
+            { this, QStringLiteral("文件正在处理中...要停止调整文件吗？"), QStringLiteral("Brimtoller"),
+                QMessageBox::Question, QMessageBox::Yes | QMessageBox::No, QMessageBox::No });
         m_run->setStartsHeld(false);
         if (answer != QMessageBox::Yes) {
             event->ignore();
@@ -345,7 +353,10 @@ void TfrmMain::closeEvent(QCloseEvent *event)
     event->accept();
 }
 
-void TfrmMain::Exit1Click() { close(); }
+void TfrmMain::Exit1Click()
+{
+    close();
+}
 
 void TfrmMain::showEvent(QShowEvent *event)
 {
@@ -379,7 +390,10 @@ void TfrmMain::FormResize()
     PBarTotal->resize(barWidth, PBarTotal->height());
 }
 
-bool TfrmMain::runInProgress() const { return m_run->isRunning(); }
+bool TfrmMain::runInProgress() const
+{
+    return m_run->isRunning();
+}
 
 bool TfrmMain::FormKeyUp(QKeyEvent *event)
 {
@@ -425,32 +439,35 @@ bool TfrmMain::eventFilter(QObject *watched, QEvent *event)
 
 void TfrmMain::LoadSettings()
 {
-    const IniFile settings(m_environment.settingsFile);
-    m_dialogFolder = QString::fromStdString(settings.ReadString(SettingsKeys::GeneralSection, SettingsKeys::Folder, ""));
-    TrackBar1->setValue(std::clamp(settings.ReadInteger(SettingsKeys::GeneralSection, SettingsKeys::Quality, 0), 0, 9));
+    m_state.settings = ReadSettings(IniFile(m_environment.settingsFile));
+    const Settings &stored = m_state.settings;
+    TrackBar1->setValue(stored.Quality);
     // An index outside a list's items leaves it without a selection. Setting them from here runs
     // no change handler: nothing is re-estimated and the priority warning stays quiet.
     const auto select = [](QComboBox *box, int index) {
         box->setCurrentIndex(index >= 0 && index < box->count() ? index : -1);
     };
-    select(ComboBox1, settings.ReadInteger(SettingsKeys::GeneralSection, SettingsKeys::Preset, DefaultPresetIndex));
-    select(ComboBox4, settings.ReadInteger(SettingsKeys::GeneralSection, SettingsKeys::Mode, 0));
-    select(ComboBox3, settings.ReadInteger(SettingsKeys::GeneralSection, SettingsKeys::Priority, 1));
-    m_state.AddFilesMode = static_cast<std::uint8_t>(settings.ReadInteger(SettingsKeys::SettingsSectionRead, SettingsKeys::AddFiles, 3) & 0xFF);
-    m_state.KeepTag = settings.ReadInteger(SettingsKeys::SettingsSectionRead, SettingsKeys::KeepTag, 0) == 1;
-    const int jobs = settings.ReadInteger(SettingsKeys::SettingsSectionRead, SettingsKeys::Jobs, 0);
-    m_state.Jobs = jobs >= 0 && jobs <= MaxEncoderJobs ? jobs : 0;
+    select(ComboBox1, stored.PresetIndex);
+    select(ComboBox4, stored.ChannelMode);
+    select(ComboBox3, stored.PriorityIndex);
+}
+
+Settings TfrmMain::currentSettings() const
+{
+    Settings current = m_state.settings;
+    if (!m_dialogFiles.isEmpty())
+        current.LastFolder = Utf8(FolderOf(m_dialogFiles.last()));
+    current.Quality = TrackBar1->value();
+    current.PresetIndex = ComboBox1->currentIndex();
+    current.ChannelMode = ComboBox4->currentIndex();
+    current.PriorityIndex = ComboBox3->currentIndex();
+    return current;
 }
 
 bool TfrmMain::SaveSettings()
 {
-    const QString lastFolder = m_dialogFiles.isEmpty() ? m_dialogFolder : FolderOf(m_dialogFiles.last());
-    IniFile settings(m_environment.settingsFile);
-    const bool saved = settings.WriteString(SettingsKeys::GeneralSection, SettingsKeys::Folder, Utf8(lastFolder))
-        && settings.WriteInteger(SettingsKeys::GeneralSection, SettingsKeys::Quality, TrackBar1->value())
-        && settings.WriteInteger(SettingsKeys::GeneralSection, SettingsKeys::Preset, ComboBox1->currentIndex())
-        && settings.WriteInteger(SettingsKeys::GeneralSection, SettingsKeys::Mode, ComboBox4->currentIndex())
-        && settings.WriteInteger(SettingsKeys::GeneralSection, SettingsKeys::Priority, ComboBox3->currentIndex());
+    IniFile file(m_environment.settingsFile);
+    const bool saved = WriteWindowSettings(file, currentSettings());
     if (!saved)
         ShowSettingsWriteFailure(m_desktop, this, PathText(m_environment.settingsFile));
     return saved;
@@ -459,14 +476,14 @@ bool TfrmMain::SaveSettings()
 void TfrmMain::Settings1Click()
 {
     LoadSettings();
-    const bool keptTag = m_state.KeepTag;
-    TfrmSettings dialog(m_desktop, m_environment.settingsFile,
-                        SettingsChoices { m_state.AddFilesMode, m_state.KeepTag, m_state.Jobs }, m_environment.programFolder,
-                        m_osVersionNumber, this);
+    const bool keptTag = m_state.settings.KeepTag;
+    TfrmSettings dialog(m_desktop, m_environment.settingsFile, m_state.settings, m_environment.programFolder,
+        m_osVersionNumber, this);
     dialog.exec();
+    // Whatever the dialog did, the file now says what holds.
     LoadSettings();
     // The tag a result carries is part of its estimate.
-    if (m_state.KeepTag != keptTag)
+    if (m_state.settings.KeepTag != keptTag)
         ComboBox1Change();
 }
 
@@ -492,10 +509,9 @@ void TfrmMain::FitSize1Click()
 {
     int unestimated = 0;
     const PresetTotals totals = checkedRowTotals(unestimated);
-    int megabytes = IniFile(m_environment.settingsFile).ReadInteger(SettingsKeys::SettingsSectionRead, SettingsKeys::FitMB, TfrmFitSize::DefaultMegabytes);
-    if (megabytes < TfrmFitSize::MinMegabytes || megabytes > TfrmFitSize::MaxMegabytes)
-        megabytes = TfrmFitSize::DefaultMegabytes;
-    TfrmFitSize dialog(totals, unestimated, megabytes, this);
+    // The size is read when asked for, so a change made to the file since the start is seen.
+    m_state.settings.FitMegabytes = ReadSettings(IniFile(m_environment.settingsFile)).FitMegabytes;
+    TfrmFitSize dialog(totals, unestimated, m_state.settings.FitMegabytes, this);
     if (dialog.exec() != QDialog::Accepted)
         return;
     const std::optional<std::size_t> preset = dialog.chosenPreset();
@@ -504,7 +520,9 @@ void TfrmMain::FitSize1Click()
     // As the user's own choice of the preset: every row is estimated anew, and the choice is kept.
     ComboBox1->setCurrentIndex(static_cast<int>(*preset));
     ComboBox1Change();
-    if (SaveSettings() && !IniFile(m_environment.settingsFile).WriteInteger(SettingsKeys::SettingsSection, SettingsKeys::FitMB, dialog.megabytes()))
+    m_state.settings.FitMegabytes = dialog.megabytes();
+    IniFile file(m_environment.settingsFile);
+    if (SaveSettings() && !WriteFitSizeSetting(file, m_state.settings))
         ShowSettingsWriteFailure(m_desktop, this, PathText(m_environment.settingsFile));
 }
 
@@ -513,7 +531,10 @@ void TfrmMain::updateFitSize()
     FitSize1->setEnabled(m_run != nullptr && !m_run->isRunning() && ListView1->rows()->checkedCount() > 0);
 }
 
-void TfrmMain::Help1Click() { OpenHelpFile(this, m_desktop, m_environment.programFolder); }
+void TfrmMain::Help1Click()
+{
+    OpenHelpFile(this, m_desktop, m_environment.programFolder);
+}
 
 void TfrmMain::About2Click()
 {
@@ -524,9 +545,9 @@ void TfrmMain::About2Click()
 EstimateContext TfrmMain::estimateContext()
 {
     // The result carries the tag the transfer will write, and a mono mix sizes its stream.
-    const bool keepTag = m_state.KeepTag;
+    const bool keepTag = m_state.settings.KeepTag;
     return EstimateContext { m_state.Totals, ComboBox1->currentIndex(), m_run->isRunning(),
-                             Utf8(QLocale().decimalPoint()),
-                             [keepTag](const std::filesystem::path &source) { return ResultTagBytes(source, keepTag); },
-                             ComboBox4->currentIndex() == 2 };
+        Utf8(QLocale().decimalPoint()),
+        [keepTag](const std::filesystem::path &source) { return ResultTagBytes(source, keepTag); },
+        ComboBox4->currentIndex() == 2 };
 }

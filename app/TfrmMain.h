@@ -3,8 +3,8 @@
 #include "AppEnvironment.h"
 #include "AppState.h"
 #include "EstimateContext.h"
-#include "PresetFit.h"
 #include "FileRow.h"
+#include "PresetFit.h"
 #include "RunData.h"
 
 #include <QIcon>
@@ -76,8 +76,13 @@ public:
     void ListView1Click();
 
     // Settings, help and About.
+    /// Reads the settings file into the state and the window's controls.
     void LoadSettings();
-    /// False, after telling the user, when the settings file could not be written.
+    /// The settings as the window holds them now: the state's, with the controls' choices and the
+    /// folder of the latest add-files dialog.
+    Settings currentSettings() const;
+    /// Writes the window's group of settings; false, after telling the user, when the settings file
+    /// could not be written.
     bool SaveSettings();
     void Settings1Click();
     /// Selects the highest preset whose results for the checked rows fit in a size the user gives.
@@ -148,8 +153,7 @@ private:
     int m_toolBarBuilds = 0;
     bool m_adding = false; // files are being added; a second add waits for none
     int m_progressDelay = 1000; // milliseconds
-    QString m_dialogFolder;     // where the add-files dialog opens
-    QStringList m_dialogFiles;  // what it returned last in this run of the program
+    QStringList m_dialogFiles; // what it returned last in this run of the program
     std::vector<QIcon> m_toolBarIcons; // built once, at the first PrepareToolBar
 
 public:

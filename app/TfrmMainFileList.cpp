@@ -51,8 +51,8 @@ void TfrmMain::Button2Click()
 {
     if (m_adding)
         return;
-    const QStringList chosen
-        = m_desktop.chooseFiles(this, m_dialogFolder, QStringLiteral("MP3 文件  (*.mp3)"));
+    const QStringList chosen = m_desktop.chooseFiles(
+        this, QString::fromStdString(m_state.settings.LastFolder), QStringLiteral("MP3 文件  (*.mp3)"));
     m_dialogFiles = chosen;
     if (chosen.isEmpty())
         return;
@@ -128,14 +128,14 @@ void TfrmMain::addRows(const QStringList &fullPaths, AddProgress &progress, std:
             pending.push_back(makeRow(fullPath, context));
         } else {
             // A result of an earlier run.
-            if (!remembered && m_state.AddFilesMode == 3) {
+            if (!remembered && m_state.settings.AddFilesMode == 3) {
                 flushRows(pending); // the list shows every row added before the question
                 answer = m_desktop.askAboutResizedFile(this, name, m_osVersionNumber);
                 remembered = answer == TfrmYesNo::YesToAll || answer == TfrmYesNo::NoToAll;
             }
-            if (m_state.AddFilesMode == 1)
+            if (m_state.settings.AddFilesMode == 1)
                 answer = TfrmYesNo::NoToAll;
-            else if (m_state.AddFilesMode == 2)
+            else if (m_state.settings.AddFilesMode == 2)
                 answer = TfrmYesNo::YesToAll;
 
             if (answer == TfrmYesNo::Yes || answer == TfrmYesNo::YesToAll) {
@@ -173,7 +173,8 @@ void TfrmMain::flushRows(std::vector<FileRow> &pending)
 void TfrmMain::ComboBox1Change()
 {
     EstimateContext context = estimateContext();
-    ListView1->rows()->updateEstimates([&context](FileRow &row) { Estimate(row, row.checked ? 1 : 0, context); });
+    ListView1->rows()->updateEstimates(
+        [&context](FileRow &row) { Estimate(row, row.checked ? 1 : 0, context); });
 }
 
 int TfrmMain::CountChecked()

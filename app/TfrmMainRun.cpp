@@ -70,8 +70,8 @@ RunSettings TfrmMain::runSettings() const
     settings.quality = TrackBar1->value();
     settings.channelMode = ChannelModeOfItem(ComboBox4->currentIndex());
     settings.niceValue = NiceValue(PriorityOfItem(ComboBox3->currentIndex()));
-    settings.jobs = EncoderJobs(m_state.Jobs);
-    settings.keepWholeTag = m_state.KeepTag;
+    settings.jobs = EncoderJobs(m_state.settings.Jobs);
+    settings.keepWholeTag = m_state.settings.KeepTag;
     return settings;
 }
 

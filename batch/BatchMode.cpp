@@ -8,7 +8,7 @@
 #include "IniFile.h"
 #include "ResizeRun.h"
 #include "RunMessages.h"
-#include "SettingsKeys.h"
+#include "Settings.h"
 #include "SizeText.h"
 #include "SourceAnalysis.h"
 #include "TagTransfer.h"
@@ -99,18 +99,15 @@ QString Readable(const fs::path &path) { return Readable(path.native()); }
 // list gives the default one.
 RunSettings StoredSettings(const fs::path &settingsFile)
 {
-    const IniFile settings(settingsFile);
-    RunSettings stored;
-    const int preset = settings.ReadInteger(SettingsKeys::GeneralSection, SettingsKeys::Preset, DefaultPresetIndex);
-    stored.bitrate = PresetBitrate(preset) != 0 ? PresetBitrate(preset) : PresetBitrate(DefaultPresetIndex);
-    stored.quality = std::clamp(settings.ReadInteger(SettingsKeys::GeneralSection, SettingsKeys::Quality, 0), 0, 9);
-    stored.channelMode = ChannelModeOfItem(settings.ReadInteger(SettingsKeys::GeneralSection, SettingsKeys::Mode, 0));
-    stored.niceValue
-        = NiceValue(PriorityOfItem(settings.ReadInteger(SettingsKeys::GeneralSection, SettingsKeys::Priority, 1)));
-    const int jobs = settings.ReadInteger(SettingsKeys::SettingsSectionRead, SettingsKeys::Jobs, 0);
-    stored.jobs = jobs >= 0 && jobs <= MaxEncoderJobs ? jobs : 0;
-    stored.keepWholeTag = settings.ReadInteger(SettingsKeys::SettingsSectionRead, SettingsKeys::KeepTag, 0) == 1;
-    return stored;
+    const Settings stored = ReadSettings(IniFile(settingsFile));
+    RunSettings run;
+    run.bitrate = PresetBitrate(IsPresetIndex(stored.PresetIndex) ? stored.PresetIndex : DefaultPresetIndex);
+    run.quality = stored.Quality;
+    run.channelMode = ChannelModeOfItem(stored.ChannelMode);
+    run.niceValue = NiceValue(PriorityOfItem(stored.PriorityIndex));
+    run.jobs = stored.Jobs;
+    run.keepWholeTag = stored.KeepTag;
+    return run;
 }
 
 // Why a path of the command line cannot be used, as an error number; 0 when it can.

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "PresetFit.h"
+#include "Settings.h"
 
 #include <QDialog>
 
@@ -18,9 +19,9 @@ class TfrmFitSize : public QDialog
 {
     Q_OBJECT
 public:
-    static constexpr int MinMegabytes = 1;
-    static constexpr int MaxMegabytes = 1'000'000;
-    static constexpr int DefaultMegabytes = 700;
+    static constexpr int MinMegabytes = Settings::MinFitMegabytes;
+    static constexpr int MaxMegabytes = Settings::MaxFitMegabytes;
+    static constexpr int DefaultMegabytes = Settings::DefaultFitMegabytes;
     static constexpr std::int64_t BytesPerMegabyte = 1'048'576;
 
     /// `totals` are the checked rows' estimates at each preset; `unestimated` rows had none.

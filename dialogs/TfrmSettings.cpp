@@ -6,7 +6,6 @@
 #include "KeyPreview.h"
 #include "PictureSet.h"
 #include "ProgramFont.h"
-#include "SettingsKeys.h"
 #include "SettingsWriteFailure.h"
 
 #include <QCheckBox>
@@ -18,17 +17,12 @@
 #include <QPushButton>
 #include <QRadioButton>
 
-namespace {
-
-constexpr int MaxJobs = 16;
-
-} // namespace
-
-TfrmSettings::TfrmSettings(Desktop &desktop, std::filesystem::path settingsFile, SettingsChoices choices,
-                           QString programFolder, int osVersionNumber, QWidget *parent)
+TfrmSettings::TfrmSettings(Desktop &desktop, std::filesystem::path settingsFile, Settings settings,
+    QString programFolder, int osVersionNumber, QWidget *parent)
     : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint)
     , m_desktop(desktop)
     , m_settingsFile(std::move(settingsFile))
+    , m_settings(std::move(settings))
     , m_programFolder(std::move(programFolder))
 {
     setObjectName(QStringLiteral("frmSettings"));
@@ -54,9 +48,9 @@ TfrmSettings::TfrmSettings(Desktop &desktop, std::filesystem::path settingsFile,
     RadioButton5 = makeRadio("RadioButton5", "总是", 48);
     RadioButton6 = makeRadio("RadioButton6", "询问", 72);
     // 0 and 1 both mean "never"; anything unknown falls back to asking.
-    if (choices.addFilesMode == 0 || choices.addFilesMode == 1)
+    if (m_settings.AddFilesMode == 0 || m_settings.AddFilesMode == 1)
         RadioButton4->setChecked(true);
-    else if (choices.addFilesMode == 2)
+    else if (m_settings.AddFilesMode == 2)
         RadioButton5->setChecked(true);
     else
         RadioButton6->setChecked(true);
@@ -64,7 +58,7 @@ TfrmSettings::TfrmSettings(Desktop &desktop, std::filesystem::path settingsFile,
     chkKeepTag = new QCheckBox(QStringLiteral("保留完整标签（封面、歌词等）(&K)"), this);
     chkKeepTag->setObjectName(QStringLiteral("chkKeepTag"));
     chkKeepTag->setGeometry(16, 134, 272, 20);
-    chkKeepTag->setChecked(choices.keepTag);
+    chkKeepTag->setChecked(m_settings.KeepTag);
 
     lblJobs = new QLabel(QStringLiteral("同时编码的文件数："), this);
     lblJobs->setObjectName(QStringLiteral("lblJobs"));
@@ -72,10 +66,10 @@ TfrmSettings::TfrmSettings(Desktop &desktop, std::filesystem::path settingsFile,
     cmbJobs = new QComboBox(this);
     cmbJobs->setObjectName(QStringLiteral("cmbJobs"));
     cmbJobs->addItem(QStringLiteral("自动"));
-    for (int jobs = 1; jobs <= MaxJobs; ++jobs)
+    for (int jobs = 1; jobs <= Settings::MaxJobs; ++jobs)
         cmbJobs->addItem(QString::number(jobs));
     cmbJobs->setGeometry(136, 166, 80, 22);
-    cmbJobs->setCurrentIndex(choices.jobs >= 0 && choices.jobs <= MaxJobs ? choices.jobs : 0);
+    cmbJobs->setCurrentIndex(JobsSetting(m_settings.Jobs));
     lblJobs->setBuddy(cmbJobs);
 
     const auto makeButton = [this](const char *name, const char *caption, int left) {
@@ -100,26 +94,32 @@ TfrmSettings::TfrmSettings(Desktop &desktop, std::filesystem::path settingsFile,
 
 TfrmSettings::~TfrmSettings() = default;
 
+Settings TfrmSettings::settings() const
+{
+    Settings shown = m_settings;
+    shown.AddFilesMode = 0; // no choice selected
+    if (RadioButton4->isChecked())
+        shown.AddFilesMode = 1;
+    else if (RadioButton5->isChecked())
+        shown.AddFilesMode = 2;
+    else if (RadioButton6->isChecked())
+        shown.AddFilesMode = 3;
+    shown.KeepTag = chkKeepTag->isChecked();
+    shown.Jobs = cmbJobs->currentIndex();
+    return shown;
+}
+
 void TfrmSettings::btnOkClick()
 {
-    int mode = 0;
-    if (RadioButton4->isChecked())
-        mode = 1;
-    else if (RadioButton5->isChecked())
-        mode = 2;
-    else if (RadioButton6->isChecked())
-        mode = 3;
-    IniFile settings(m_settingsFile);
-    // The first write that fails ends the writing, as when the main window saves its settings.
-    using namespace SettingsKeys;
-    const bool saved = settings.WriteInteger(SettingsSection, AddFiles, mode)
-        && settings.WriteInteger(SettingsSection, KeepTag, chkKeepTag->isChecked() ? 1 : 0)
-        && settings.WriteInteger(SettingsSection, Jobs, cmbJobs->currentIndex());
-    if (!saved)
+    IniFile file(m_settingsFile);
+    if (!WriteDialogSettings(file, settings()))
         ShowSettingsWriteFailure(m_desktop, this, QString::fromStdString(m_settingsFile.string()));
 }
 
-void TfrmSettings::btnHelpSettingsClick() { OpenHelpFile(this, m_desktop, m_programFolder); }
+void TfrmSettings::btnHelpSettingsClick()
+{
+    OpenHelpFile(this, m_desktop, m_programFolder);
+}
 
 bool TfrmSettings::FormKey(QKeyEvent *event)
 {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Settings.h"
+
 #include <QDialog>
 #include <QString>
 
@@ -15,24 +17,20 @@ class QGroupBox;
 class QPushButton;
 class QRadioButton;
 
-/// The choices the settings dialog shows, as the settings file holds them.
-struct SettingsChoices
-{
-    int addFilesMode = 3;  // 1 never, 2 always, 3 ask
-    bool keepTag = false;  // the result keeps the source's whole tag
-    int jobs = 0;          // encoders at once: 0 automatic, 1 to 16
-};
-
 /// The settings dialog: what happens to a file from an earlier run that the user adds, whether a
-/// result keeps the source's whole tag, and how many encoders run at once. OK stores the choices as
-/// "AddFiles", "KeepTag" and "Jobs" in the settings file; the dialog itself changes nothing else.
+/// result keeps the source's whole tag, and how many encoders run at once. It opens with the choices
+/// of `settings`; OK stores the choices as "AddFiles", "KeepTag" and "Jobs" in the settings file; the
+/// dialog itself changes nothing else.
 class TfrmSettings : public QDialog
 {
     Q_OBJECT
 public:
-    TfrmSettings(Desktop &desktop, std::filesystem::path settingsFile, SettingsChoices choices, QString programFolder,
-                 int osVersionNumber, QWidget *parent = nullptr);
+    TfrmSettings(Desktop &desktop, std::filesystem::path settingsFile, Settings settings,
+        QString programFolder, int osVersionNumber, QWidget *parent = nullptr);
     ~TfrmSettings() override;
+
+    /// The settings it was opened with, with the dialog's three choices as they are shown now.
+    Settings settings() const;
 
     void btnOkClick();
     void btnHelpSettingsClick();
@@ -42,6 +40,7 @@ private:
 
     Desktop &m_desktop;
     std::filesystem::path m_settingsFile;
+    Settings m_settings;
     QString m_programFolder;
 
     QLabel *Image1;

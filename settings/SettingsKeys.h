@@ -1,7 +1,7 @@
 #pragma once
 
-/// Section and key names of the settings file, as it has always had them, blanks included. The main
-/// window and the settings dialog both read and write them; other tools find the values under them.
+/// Section and key names of the settings file, as it has always had them, blanks included. Settings.h
+/// reads and writes the values under them; other tools find them there.
 namespace SettingsKeys {
 inline constexpr const char *GeneralSection = "常规   ";
 inline constexpr const char *Folder = "目录";

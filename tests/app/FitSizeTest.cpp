@@ -138,6 +138,16 @@ TEST_F(FitSizeTest, StoredSizeOutOfRangeOffersTheDefault)
     EXPECT_EQ(w.ComboBox1->currentIndex(), 5);
 }
 
+TEST_F(FitSizeTest, StoredSizeIsReadWhenTheDialogOpens)
+{
+    TfrmMain &w = open();
+    add({ song("a.mp3") });
+    // Stored by another copy of the program since this one started.
+    settings().WriteInteger("设置", "FitMB", 123);
+    EXPECT_EQ(fit(0, false).shown, 123);
+    EXPECT_EQ(w.ComboBox1->currentIndex(), 5);
+}
+
 // The promise: a size found to hold one preset's real results, but not the next preset's, makes
 // the dialog choose that preset, and its results then fit.
 TEST_F(FitSizeTest, ResultsOfTheChosenPresetFitTheSize)

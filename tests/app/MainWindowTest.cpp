@@ -24,7 +24,7 @@ TEST_F(MainWindowTest, FreshStartShowsDefaults)
     EXPECT_EQ(w.ComboBox4->currentText(), "自动");
     EXPECT_EQ(w.TrackBar1->value(), 0);
     EXPECT_EQ(w.TrackBar1->maximum(), 9);
-    EXPECT_EQ(w.state().AddFilesMode, 3);
+    EXPECT_EQ(w.state().settings.AddFilesMode, 3);
     EXPECT_EQ(w.ConfirmedPriorityIndex(), 1);
     EXPECT_FALSE(w.Button1->isEnabled());
     EXPECT_FALSE(w.Button4->isEnabled());
@@ -103,7 +103,8 @@ TEST_F(MainWindowTest, ToolBarIconsAreBuiltOnceFromTheSecondSet)
 {
     TfrmMain &w = open();
     EXPECT_EQ(w.toolBarBuilds(), 1);
-    for (QToolButton *button : { w.ToolButton1, w.ToolButton2, w.ToolButton3, w.ToolButton5, w.ToolButton6 }) {
+    for (QToolButton *button :
+        { w.ToolButton1, w.ToolButton2, w.ToolButton3, w.ToolButton5, w.ToolButton6 }) {
         EXPECT_EQ(button->size(), QSize(95, 68)) << button->objectName().toStdString();
         EXPECT_EQ(button->toolButtonStyle(), Qt::ToolButtonTextUnderIcon);
         EXPECT_FALSE(button->icon().isNull());
@@ -123,7 +124,8 @@ TEST_F(MainWindowTest, FirstPictureSetOnVersion51)
 {
     environment.osVersionNumber = 51;
     TfrmMain &w = open();
-    EXPECT_EQ(w.ToolButton1->icon().pixmap(48, 48).toImage(), QIcon(QStringLiteral(":/icon1")).pixmap(48, 48).toImage());
+    EXPECT_EQ(w.ToolButton1->icon().pixmap(48, 48).toImage(),
+        QIcon(QStringLiteral(":/icon1")).pixmap(48, 48).toImage());
 }
 
 TEST_F(MainWindowTest, PriorityWarningGuardsTheChoice)
@@ -140,9 +142,10 @@ TEST_F(MainWindowTest, PriorityWarningGuardsTheChoice)
     choose(3);
     ASSERT_EQ(desktop.messages.size(), 1u);
     const MessageBoxSpec &warning = desktop.messages[0];
-    EXPECT_EQ(warning.text, "警告：更改该进行的优先级可能会导致                      \n"
-                            "意外的结果包括系统的不稳定：（                       \n"
-                            "确定要更改优先级？");
+    EXPECT_EQ(warning.text,
+        "警告：更改该进行的优先级可能会导致                      \n"
+        "意外的结果包括系统的不稳定：（                       \n"
+        "确定要更改优先级？");
     EXPECT_EQ(warning.caption, "Brimtoller");
     EXPECT_EQ(warning.icon, QMessageBox::Warning);
     EXPECT_EQ(warning.buttons, QMessageBox::Yes | QMessageBox::No);
@@ -172,11 +175,16 @@ TEST_F(MainWindowTest, MenusCarryTheirCaptionsShortcutsAndStates)
         const char *caption;
         bool enabled;
     } items[] = {
-        { w.Addfiles1, "添加文件夹(&A)...\tCtrl+O", true },    { w.Removeselected2, "移除选定文件(&R)\tDel", false },
-        { w.Clearfilelist2, "清除列表(&C)", false },           { w.Exit1, "退出(&X)\tCtrl+Q", true },
-        { w.Settings1, "设置(&S)...", true },                   { w.Help1, "帮助(&H)\tF1", true },
-        { w.About2, "关于(&A)...", true },                       { w.Removefile1, "移除文件(&R)", false },
-        { w.Checkall1, "全选(&A)", false },                      { w.Uncheckall1, "全不选(&U)", false },
+        { w.Addfiles1, "添加文件夹(&A)...\tCtrl+O", true },
+        { w.Removeselected2, "移除选定文件(&R)\tDel", false },
+        { w.Clearfilelist2, "清除列表(&C)", false },
+        { w.Exit1, "退出(&X)\tCtrl+Q", true },
+        { w.Settings1, "设置(&S)...", true },
+        { w.Help1, "帮助(&H)\tF1", true },
+        { w.About2, "关于(&A)...", true },
+        { w.Removefile1, "移除文件(&R)", false },
+        { w.Checkall1, "全选(&A)", false },
+        { w.Uncheckall1, "全不选(&U)", false },
     };
     for (const auto &i : items) {
         EXPECT_EQ(i.item->text(), QString::fromUtf8(i.caption));

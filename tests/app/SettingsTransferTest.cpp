@@ -49,7 +49,10 @@ struct StoredCase
     int addFilesMode;
 };
 
-void PrintTo(const StoredCase &c, std::ostream *os) { *os << c.name; }
+void PrintTo(const StoredCase &c, std::ostream *os)
+{
+    *os << c.name;
+}
 
 class StoredValueTest : public MainWindowTest, public testing::WithParamInterface<StoredCase>
 {
@@ -62,19 +65,18 @@ TEST_P(StoredValueTest, LoadsAndClamps)
     TfrmMain &w = open();
     EXPECT_EQ(w.TrackBar1->value(), c.quality);
     EXPECT_EQ(w.ComboBox1->currentIndex(), c.preset);
-    EXPECT_EQ(w.state().AddFilesMode, c.addFilesMode);
+    EXPECT_EQ(w.state().settings.AddFilesMode, c.addFilesMode);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Values, StoredValueTest,
+INSTANTIATE_TEST_SUITE_P(Values, StoredValueTest,
     testing::Values(StoredCase { "QualityAboveRange", "常规   ", "品质   ", "15", 9, 5, 3 },
-                    StoredCase { "QualityBelowRange", "常规   ", "品质   ", "-3", 0, 5, 3 },
-                    StoredCase { "QualityNotANumber", "常规   ", "品质   ", "high", 0, 5, 3 },
-                    StoredCase { "PresetOutOfRange", "常规   ", "比特率", "20", 0, -1, 3 },
-                    StoredCase { "PresetInRange", "常规   ", "比特率", "12", 0, 12, 3 },
-                    StoredCase { "AddFilesLowEightBits", "设置", "AddFiles", "258", 0, 5, 2 },
-                    StoredCase { "AddFilesNotANumber", "设置", "AddFiles", "abc", 0, 5, 3 },
-                    StoredCase { "NamesWithoutTheirBlanks", "常规", "品质", "4", 4, 5, 3 }),
+        StoredCase { "QualityBelowRange", "常规   ", "品质   ", "-3", 0, 5, 3 },
+        StoredCase { "QualityNotANumber", "常规   ", "品质   ", "high", 0, 5, 3 },
+        StoredCase { "PresetOutOfRange", "常规   ", "比特率", "20", 0, -1, 3 },
+        StoredCase { "PresetInRange", "常规   ", "比特率", "12", 0, 12, 3 },
+        StoredCase { "AddFilesLowEightBits", "设置", "AddFiles", "258", 0, 5, 2 },
+        StoredCase { "AddFilesNotANumber", "设置", "AddFiles", "abc", 0, 5, 3 },
+        StoredCase { "NamesWithoutTheirBlanks", "常规", "品质", "4", 4, 5, 3 }),
     [](const testing::TestParamInfo<StoredCase> &info) { return info.param.name; });
 
 struct ChoiceCase
@@ -86,7 +88,10 @@ struct ChoiceCase
     bool keepTag;
 };
 
-void PrintTo(const ChoiceCase &c, std::ostream *os) { *os << c.name; }
+void PrintTo(const ChoiceCase &c, std::ostream *os)
+{
+    *os << c.name;
+}
 
 class StoredRunChoiceTest : public MainWindowTest, public testing::WithParamInterface<ChoiceCase>
 {
@@ -99,24 +104,23 @@ TEST_P(StoredRunChoiceTest, ReachesTheRun)
         ASSERT_TRUE(settings().WriteString("设置", c.key, c.value));
     }
     TfrmMain &w = open();
-    EXPECT_EQ(w.state().Jobs, c.jobsSetting);
-    EXPECT_EQ(w.state().KeepTag, c.keepTag);
+    EXPECT_EQ(w.state().settings.Jobs, c.jobsSetting);
+    EXPECT_EQ(w.state().settings.KeepTag, c.keepTag);
     const RunSettings choices = w.runSettings();
     EXPECT_EQ(choices.jobs, EncoderJobs(c.jobsSetting));
     EXPECT_EQ(choices.keepWholeTag, c.keepTag);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Values, StoredRunChoiceTest,
+INSTANTIATE_TEST_SUITE_P(Values, StoredRunChoiceTest,
     testing::Values(ChoiceCase { "NothingStored", nullptr, nullptr, 0, false },
-                    ChoiceCase { "FourJobs", "Jobs", "4", 4, false },
-                    ChoiceCase { "SixteenJobs", "Jobs", "16", 16, false },
-                    ChoiceCase { "JobsAboveRangeAreAutomatic", "Jobs", "17", 0, false },
-                    ChoiceCase { "NegativeJobsAreAutomatic", "Jobs", "-1", 0, false },
-                    ChoiceCase { "JobsNotANumberAreAutomatic", "Jobs", "many", 0, false },
-                    ChoiceCase { "KeepTag", "KeepTag", "1", 0, true },
-                    ChoiceCase { "KeepTagOff", "KeepTag", "0", 0, false },
-                    ChoiceCase { "KeepTagOtherValue", "KeepTag", "2", 0, false }),
+        ChoiceCase { "FourJobs", "Jobs", "4", 4, false },
+        ChoiceCase { "SixteenJobs", "Jobs", "16", 16, false },
+        ChoiceCase { "JobsAboveRangeAreAutomatic", "Jobs", "17", 0, false },
+        ChoiceCase { "NegativeJobsAreAutomatic", "Jobs", "-1", 0, false },
+        ChoiceCase { "JobsNotANumberAreAutomatic", "Jobs", "many", 0, false },
+        ChoiceCase { "KeepTag", "KeepTag", "1", 0, true },
+        ChoiceCase { "KeepTagOff", "KeepTag", "0", 0, false },
+        ChoiceCase { "KeepTagOtherValue", "KeepTag", "2", 0, false }),
     [](const testing::TestParamInfo<ChoiceCase> &info) { return info.param.name; });
 
 TEST_F(SettingsTransferTest, ListWithoutSelectionIsSavedAsMinusOne)
@@ -149,8 +153,9 @@ TEST_F(SettingsTransferTest, ReadOnlySettingsFileIsReportedOnceAndFilesAreAddedA
     EXPECT_EQ(w.ListView1->rowCount(), 2);
     ASSERT_EQ(desktop.messages.size(), 1u);
     const MessageBoxSpec &failure = desktop.messages[0];
-    EXPECT_EQ(failure.text, "无法写入到" + QFile::decodeName(environment.settingsFile.c_str())
-                                + "\n可能该文件为只读属性或者不允许操作：（");
+    EXPECT_EQ(failure.text,
+        "无法写入到" + QFile::decodeName(environment.settingsFile.c_str())
+            + "\n可能该文件为只读属性或者不允许操作：（");
     EXPECT_EQ(failure.caption, "Brimtoller");
     EXPECT_EQ(failure.icon, QMessageBox::Critical);
     EXPECT_EQ(failure.owner, &w);
@@ -180,7 +185,7 @@ TEST_F(SettingsTransferTest, SettingsDialogReloadsTheStoredChoices)
     w.Settings1Click();
     EXPECT_EQ(w.ComboBox1->currentIndex(), 5) << "the stored preset is back";
     EXPECT_EQ(cell(0, 3), estimate) << "without a re-estimate";
-    EXPECT_EQ(w.state().AddFilesMode, 2);
+    EXPECT_EQ(w.state().settings.AddFilesMode, 2);
     EXPECT_EQ(settings().ReadInteger("设置    ", "AddFiles", 0), 2);
 
     // A file from an earlier run now goes in without a question.
@@ -206,7 +211,7 @@ TEST_F(SettingsTransferTest, KeepingTheWholeTagReestimatesTheRows)
             dialog->findChild<QPushButton *>("btnOk")->click();
         });
         w.Settings1Click();
-        EXPECT_EQ(w.state().KeepTag, keep);
+        EXPECT_EQ(w.state().settings.KeepTag, keep);
         EXPECT_EQ(settings().ReadInteger("设置    ", "KeepTag", -1), keep ? 1 : 0);
         if (keep) {
             // The cover and the other frames now come along: about 100 KB more.

@@ -58,7 +58,7 @@ const PlacementCase placementCases[] = {
     { "Settings",
         [](FakeDesktop &desktop, const TempDir &dir, QWidget *owner) -> std::unique_ptr<QDialog> {
             return std::make_unique<TfrmSettings>(
-                desktop, dir / "brimtoller.ini", SettingsChoices {}, ProgramFolder(dir.path()), 61, owner);
+                desktop, dir / "brimtoller.ini", Settings {}, ProgramFolder(dir.path()), 61, owner);
         } },
     { "About",
         [](FakeDesktop &desktop, const TempDir &dir, QWidget *owner) -> std::unique_ptr<QDialog> {

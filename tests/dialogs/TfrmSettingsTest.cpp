@@ -16,6 +16,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <optional>
@@ -39,16 +40,27 @@ void WriteText(const fs::path &path, std::string_view text)
     WriteBytes(path, TextBytes(text));
 }
 
+Settings Opened(std::uint8_t addFilesMode, bool keepTag, int jobs)
+{
+    Settings settings;
+    settings.AddFilesMode = addFilesMode;
+    settings.KeepTag = keepTag;
+    settings.Jobs = jobs;
+    return settings;
+}
+
 class SettingsDialogTest : public testing::Test
 {
 protected:
-    TfrmSettings &dialog(int addFilesMode, int osVersionNumber = Linux61)
+    TfrmSettings &dialog(std::uint8_t addFilesMode, int osVersionNumber = Linux61)
     {
-        return dialog(SettingsChoices { addFilesMode }, osVersionNumber);
+        Settings settings;
+        settings.AddFilesMode = addFilesMode;
+        return dialog(settings, osVersionNumber);
     }
-    TfrmSettings &dialog(SettingsChoices choices, int osVersionNumber = Linux61)
+    TfrmSettings &dialog(Settings settings, int osVersionNumber = Linux61)
     {
-        m_dialog.emplace(desktop, settingsFile, choices, ProgramFolder(dir.path()), osVersionNumber);
+        m_dialog.emplace(desktop, settingsFile, settings, ProgramFolder(dir.path()), osVersionNumber);
         return *m_dialog;
     }
 
@@ -174,7 +186,7 @@ INSTANTIATE_TEST_SUITE_P(Versions, SettingsIcon, testing::ValuesIn(iconCases),
 struct ChoiceCase
 {
     const char *name;
-    int addFilesMode; // what the dialog is opened with
+    std::uint8_t addFilesMode; // what the dialog is opened with
     const char *selected; // the radio button it shows selected
     const char *clicked; // the radio button the user then picks, if any
     int storedByOk;
@@ -203,6 +215,7 @@ TEST_P(SettingsChoice, ShowsTheModeAndOkStoresTheChoice)
     });
 
     EXPECT_EQ(result, QDialog::Accepted);
+    EXPECT_EQ(settings.settings().AddFilesMode, c.storedByOk);
     EXPECT_EQ(stored(), c.storedByOk);
     // Names are read without their surrounding blanks, as the main window reads them.
     EXPECT_EQ(stored("设置    "), c.storedByOk);
@@ -215,7 +228,7 @@ const ChoiceCase choiceCases[] = {
     { "TwoShowsAlways", 2, "RadioButton5", nullptr, 2 },
     { "ThreeShowsAsk", 3, "RadioButton6", nullptr, 3 },
     { "SevenShowsAsk", 7, "RadioButton6", nullptr, 3 },
-    { "NegativeShowsAsk", -1, "RadioButton6", nullptr, 3 },
+    { "HighestByteShowsAsk", 255, "RadioButton6", nullptr, 3 },
     { "AskChangedToAlways", 3, "RadioButton6", "RadioButton5", 2 },
     { "AskChangedToNever", 3, "RadioButton6", "RadioButton4", 1 },
     { "NeverChangedToAsk", 1, "RadioButton4", "RadioButton6", 3 },
@@ -227,18 +240,41 @@ INSTANTIATE_TEST_SUITE_P(Modes, SettingsChoice, testing::ValuesIn(choiceCases),
 TEST_F(SettingsDialogTest, OkChangesOnlyItsOwnLinesOfAnExistingFile)
 {
     WriteText(settingsFile, "[常规]\n品质=7\n\n[设置]\n优先级=2\nAddFiles=3\nJobs=4\n; note\n");
-    TfrmSettings &settings = dialog(SettingsChoices { 3, false, 4 });
+    TfrmSettings &settings = dialog(Opened(3, false, 4));
     RunModal(settings, [&] {
         click("RadioButton5");
         click("btnOk");
     });
-    EXPECT_EQ(ReadText(settingsFile), "[常规]\n品质=7\n\n[设置]\n优先级=2\nAddFiles=2\nJobs=4\nKeepTag=0\n; note\n");
+    EXPECT_EQ(ReadText(settingsFile),
+        "[常规]\n品质=7\n\n[设置]\n优先级=2\nAddFiles=2\nJobs=4\nKeepTag=0\n; note\n");
+}
+
+TEST_F(SettingsDialogTest, HandsBackWhatItDoesNotShowAsItWasOpened)
+{
+    Settings opened;
+    opened.LastFolder = "/srv/music/";
+    opened.Quality = 7;
+    opened.PresetIndex = 20;
+    opened.ChannelMode = 2;
+    opened.PriorityIndex = -1;
+    opened.FitMegabytes = 650;
+    TfrmSettings &settings = dialog(opened);
+    RunModal(settings, [&] {
+        click("RadioButton4");
+        control<QComboBox>("cmbJobs")->setCurrentIndex(5);
+        click("btnOk");
+    });
+    Settings expected = opened;
+    expected.AddFilesMode = 1;
+    expected.Jobs = 5;
+    EXPECT_EQ(settings.settings(), expected);
+    EXPECT_EQ(ReadText(settingsFile), "[设置]\nAddFiles=1\nKeepTag=0\nJobs=5\n");
 }
 
 struct OtherChoiceCase
 {
     const char *name;
-    SettingsChoices opened;
+    Settings opened;
     bool keepTagShown;
     int jobsShown; // item index of cmbJobs
     std::function<void(TfrmSettings &)> change;
@@ -266,6 +302,8 @@ TEST_P(SettingsOtherChoice, ShowsTheChoicesAndOkStoresThem)
             c.change(settings);
         click("btnOk");
     });
+    EXPECT_EQ(settings.settings().KeepTag, c.keepTagStored == 1);
+    EXPECT_EQ(settings.settings().Jobs, c.jobsStored);
     const IniFile file(settingsFile);
     EXPECT_EQ(file.ReadInteger("设置    ", "KeepTag", -1), c.keepTagStored);
     EXPECT_EQ(file.ReadInteger("设置    ", "Jobs", -1), c.jobsStored);
@@ -274,16 +312,16 @@ TEST_P(SettingsOtherChoice, ShowsTheChoicesAndOkStoresThem)
 
 const OtherChoiceCase otherChoiceCases[] = {
     { "Defaults", {}, false, 0, nullptr, 0, 0 },
-    { "KeptTagAndFourJobs", { 3, true, 4 }, true, 4, nullptr, 1, 4 },
-    { "SixteenJobs", { 3, false, 16 }, false, 16, nullptr, 0, 16 },
-    { "JobsOutOfRangeShowAutomatic", { 3, false, 17 }, false, 0, nullptr, 0, 0 },
-    { "NegativeJobsShowAutomatic", { 3, false, -2 }, false, 0, nullptr, 0, 0 },
+    { "KeptTagAndFourJobs", Opened(3, true, 4), true, 4, nullptr, 1, 4 },
+    { "SixteenJobs", Opened(3, false, 16), false, 16, nullptr, 0, 16 },
+    { "JobsOutOfRangeShowAutomatic", Opened(3, false, 17), false, 0, nullptr, 0, 0 },
+    { "NegativeJobsShowAutomatic", Opened(3, false, -2), false, 0, nullptr, 0, 0 },
     { "KeepTagTickedByKey", {}, false, 0,
         [](TfrmSettings &d) { TypeKey(d.findChild<QCheckBox *>("chkKeepTag"), Qt::Key_Space); }, 1, 0 },
-    { "KeepTagCleared", { 3, true, 0 }, true, 0,
+    { "KeepTagCleared", Opened(3, true, 0), true, 0,
         [](TfrmSettings &d) { d.findChild<QCheckBox *>("chkKeepTag")->click(); }, 0, 0 },
-    { "TwoJobsChosen", {}, false, 0, [](TfrmSettings &d) { d.findChild<QComboBox *>("cmbJobs")->setCurrentIndex(2); },
-        0, 2 },
+    { "TwoJobsChosen", {}, false, 0,
+        [](TfrmSettings &d) { d.findChild<QComboBox *>("cmbJobs")->setCurrentIndex(2); }, 0, 2 },
 };
 
 INSTANTIATE_TEST_SUITE_P(Choices, SettingsOtherChoice, testing::ValuesIn(otherChoiceCases),

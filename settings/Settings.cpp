@@ -1,0 +1,64 @@
+#include "Settings.h"
+
+#include "IniFile.h"
+#include "SettingsKeys.h"
+
+#include <algorithm>
+
+Settings ReadSettings(const IniFile &file)
+{
+    using namespace SettingsKeys;
+    const Settings defaults;
+    Settings settings;
+    settings.LastFolder = file.ReadString(GeneralSection, Folder, defaults.LastFolder);
+    // The track bar cannot show anything outside its range.
+    settings.Quality = std::clamp(file.ReadInteger(GeneralSection, Quality, defaults.Quality),
+        Settings::MinQuality, Settings::MaxQuality);
+    settings.PresetIndex = file.ReadInteger(GeneralSection, Preset, defaults.PresetIndex);
+    settings.ChannelMode = file.ReadInteger(GeneralSection, Mode, defaults.ChannelMode);
+    settings.PriorityIndex = file.ReadInteger(GeneralSection, Priority, defaults.PriorityIndex);
+
+    // The mode has always been a byte: a stored 258 is 2.
+    settings.AddFilesMode = static_cast<std::uint8_t>(
+        file.ReadInteger(SettingsSectionRead, AddFiles, defaults.AddFilesMode) & 0xFF);
+    settings.KeepTag = file.ReadInteger(SettingsSectionRead, KeepTag, 0) == 1;
+    settings.Jobs = JobsSetting(file.ReadInteger(SettingsSectionRead, Jobs, defaults.Jobs));
+    const int megabytes = file.ReadInteger(SettingsSectionRead, FitMB, defaults.FitMegabytes);
+    settings.FitMegabytes = megabytes >= Settings::MinFitMegabytes && megabytes <= Settings::MaxFitMegabytes
+        ? megabytes
+        : defaults.FitMegabytes;
+    return settings;
+}
+
+bool WriteWindowSettings(IniFile &file, const Settings &settings)
+{
+    using namespace SettingsKeys;
+    return file.WriteString(GeneralSection, Folder, settings.LastFolder)
+        && file.WriteInteger(GeneralSection, Quality, settings.Quality)
+        && file.WriteInteger(GeneralSection, Preset, settings.PresetIndex)
+        && file.WriteInteger(GeneralSection, Mode, settings.ChannelMode)
+        && file.WriteInteger(GeneralSection, Priority, settings.PriorityIndex);
+}
+
+bool WriteDialogSettings(IniFile &file, const Settings &settings)
+{
+    using namespace SettingsKeys;
+    return file.WriteInteger(SettingsSection, AddFiles, settings.AddFilesMode)
+        && file.WriteInteger(SettingsSection, KeepTag, settings.KeepTag ? 1 : 0)
+        && file.WriteInteger(SettingsSection, Jobs, settings.Jobs);
+}
+
+bool WriteFitSizeSetting(IniFile &file, const Settings &settings)
+{
+    return file.WriteInteger(SettingsKeys::SettingsSection, SettingsKeys::FitMB, settings.FitMegabytes);
+}
+
+bool IsPresetIndex(int index)
+{
+    return index >= 0 && index < Settings::PresetCount;
+}
+
+int JobsSetting(std::int32_t stored)
+{
+    return stored >= 0 && stored <= Settings::MaxJobs ? stored : 0;
+}

@@ -1,0 +1,60 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+class IniFile;
+
+/// Every value of the settings file, typed, with the defaults that a missing file, key or
+/// unreadable number gives. The first five are the main window's choices (section "常规   "), the
+/// rest belong to the settings and fit-size dialogs (section "设置"); SettingsKeys names them.
+struct Settings
+{
+    static constexpr int MinQuality = 0;
+    static constexpr int MaxQuality = 9;
+    /// The preset list has 13 items and opens at "80kbit 32000Hz"; analysis/BitratePresets.h holds
+    /// the list itself, and the window checks at compile time that both agree.
+    static constexpr int PresetCount = 13;
+    static constexpr int DefaultPresetIndex = 5;
+    static constexpr int MaxJobs = 16;
+    static constexpr int MinFitMegabytes = 1;
+    static constexpr int MaxFitMegabytes = 1'000'000;
+    static constexpr int DefaultFitMegabytes = 700;
+
+    std::string LastFolder; // where the add-files dialog opens: a folder ending in "/", or empty
+    int Quality = 0; // MinQuality to MaxQuality
+    // The three list choices are kept as stored: an index outside a list selects nothing there.
+    int PresetIndex = DefaultPresetIndex;
+    int ChannelMode = 0; // 0 automatic, 1 stereo, 2 mono
+    int PriorityIndex = 1; // 0 above normal, 1 normal, 2 below normal, 3 low
+
+    std::uint8_t AddFilesMode = 3; // 1 never, 2 always, 3 ask; other values come from a hand-edited file
+    bool KeepTag = false; // results keep the source's whole tag
+    int Jobs = 0; // encoders at once: 0 automatic, 1 to MaxJobs
+    int FitMegabytes = DefaultFitMegabytes; // the size last offered by the fit-size dialog
+
+    bool operator==(const Settings &) const = default;
+};
+
+/// Reads every value from `file`: a missing file, section or key, or a value that is not a whole
+/// number, gives the default. Quality is clamped to its range; "AddFiles" keeps the low 8 bits of the
+/// number; "KeepTag" is on only for 1; "Jobs" outside 0 to MaxJobs and "FitMB" outside its range give
+/// their defaults. The preset, mode and priority indexes are kept as stored.
+Settings ReadSettings(const IniFile &file);
+
+/// The main window's group: folder, quality, preset, mode and priority, in that order.
+/// The first write that fails ends the group; false then, and the later keys are not written.
+bool WriteWindowSettings(IniFile &file, const Settings &settings);
+
+/// The settings dialog's group: "AddFiles", "KeepTag" (1 or 0) and "Jobs", in that order, ending at
+/// the first write that fails as WriteWindowSettings does.
+bool WriteDialogSettings(IniFile &file, const Settings &settings);
+
+/// The fit-size dialog's "FitMB".
+bool WriteFitSizeSetting(IniFile &file, const Settings &settings);
+
+/// Whether a stored preset index names one of the presets.
+bool IsPresetIndex(int index);
+
+/// What a stored "Jobs" number stands for: itself from 0 (automatic) to MaxJobs, otherwise 0.
+int JobsSetting(std::int32_t stored);

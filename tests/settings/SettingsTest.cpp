@@ -1,0 +1,348 @@
+#include "Settings.h"
+
+#include "IniFile.h"
+#include "TempDir.h"
+
+#include <gtest/gtest.h>
+
+#include <climits>
+#include <filesystem>
+#include <functional>
+#include <ostream>
+#include <string>
+
+#include <unistd.h>
+
+namespace fs = std::filesystem;
+
+void PrintTo(const Settings &s, std::ostream *os)
+{
+    *os << "{ LastFolder \"" << s.LastFolder << "\", Quality " << s.Quality << ", PresetIndex "
+        << s.PresetIndex << ", ChannelMode " << s.ChannelMode << ", PriorityIndex " << s.PriorityIndex
+        << ", AddFilesMode " << int(s.AddFilesMode) << ", KeepTag " << s.KeepTag << ", Jobs " << s.Jobs
+        << ", FitMegabytes " << s.FitMegabytes << " }";
+}
+
+namespace {
+
+/// The defaults with one value changed.
+template<class T, class V> Settings With(T Settings::*field, V value)
+{
+    Settings settings;
+    settings.*field = value;
+    return settings;
+}
+
+/// The defaults as `change` leaves them.
+template<class F> Settings Changed(F change)
+{
+    Settings settings;
+    change(settings);
+    return settings;
+}
+
+std::string ReadText(const fs::path &path)
+{
+    const Bytes bytes = ReadBytes(path);
+    return std::string(bytes.begin(), bytes.end());
+}
+
+void WriteText(const fs::path &path, std::string_view text)
+{
+    WriteBytes(path, TextBytes(text));
+}
+
+class SettingsFileTest : public testing::Test
+{
+protected:
+    TempDir dir;
+    fs::path path = dir / "brimtoller.ini";
+    IniFile file { path };
+};
+
+// ---- reading ------------------------------------------------------------------------------------
+
+struct ReadCase
+{
+    const char *name;
+    const char *text; // the settings file; none when null
+    Settings expected;
+};
+
+void PrintTo(const ReadCase &c, std::ostream *os)
+{
+    *os << c.name;
+}
+
+class ReadSettingsTest : public SettingsFileTest, public testing::WithParamInterface<ReadCase>
+{
+};
+
+TEST_P(ReadSettingsTest, ReadsEveryValueByItsRule)
+{
+    const ReadCase &c = GetParam();
+    if (c.text != nullptr)
+        WriteText(path, c.text);
+    EXPECT_EQ(ReadSettings(file), c.expected);
+    EXPECT_EQ(fs::exists(path), c.text != nullptr) << "reading creates no file";
+}
+
+const ReadCase readCases[] = {
+    { "NoFile", nullptr, {} },
+    { "EmptyFile", "", {} },
+    { "EveryKeyStored",
+        "[常规]\n目录=/srv/music/live/\n品质=7\n比特率=12\n模式=2\n优先级=3\n"
+        "[设置]\nAddFiles=1\nKeepTag=1\nJobs=4\nFitMB=650\n",
+        { .LastFolder = "/srv/music/live/",
+            .Quality = 7,
+            .PresetIndex = 12,
+            .ChannelMode = 2,
+            .PriorityIndex = 3,
+            .AddFilesMode = 1,
+            .KeepTag = true,
+            .Jobs = 4,
+            .FitMegabytes = 650 } },
+    // The names as the file has always spelt them, blanks included, and in another letter case.
+    { "NamesWithTheirBlanks", "[常规   ]\n品质   =4\n优先级  =0\n[设置    ]\nAddFiles=2\n",
+        Changed([](Settings &s) {
+            s.Quality = 4;
+            s.PriorityIndex = 0;
+            s.AddFilesMode = 2;
+        }) },
+    { "NamesInAnotherCase", "[设置]\naddfiles=1\nKEEPTAG=1\njobs=3\nfitmb=10\n", Changed([](Settings &s) {
+         s.AddFilesMode = 1;
+         s.KeepTag = true;
+         s.Jobs = 3;
+         s.FitMegabytes = 10;
+     }) },
+    { "KeysInTheOtherSection", "[常规]\nAddFiles=1\nJobs=4\n[设置]\n品质=5\n比特率=2\n", {} },
+    { "FolderWithBlanksInside", "[常规]\n目录 =  /srv/my music/  \n",
+        With(&Settings::LastFolder, "/srv/my music/") },
+
+    { "QualityAboveRange", "[常规]\n品质=15\n", With(&Settings::Quality, 9) },
+    { "QualityBelowRange", "[常规]\n品质=-3\n", With(&Settings::Quality, 0) },
+    { "QualityHighest", "[常规]\n品质=9\n", With(&Settings::Quality, 9) },
+    { "QualityNotANumber", "[常规]\n品质=high\n", With(&Settings::Quality, 0) },
+    { "QualityHexadecimal", "[常规]\n品质=0x5\n", With(&Settings::Quality, 0) },
+
+    // A list index is kept as stored; the list shows nothing for one outside its items.
+    { "PresetOutOfRange", "[常规]\n比特率=20\n", With(&Settings::PresetIndex, 20) },
+    { "PresetWithoutSelection", "[常规]\n比特率=-1\n", With(&Settings::PresetIndex, -1) },
+    { "PresetNotANumber", "[常规]\n比特率=80k\n", With(&Settings::PresetIndex, 5) },
+    { "PresetEmpty", "[常规]\n比特率=\n", With(&Settings::PresetIndex, 5) },
+    { "ModeOutOfRange", "[常规]\n模式=7\n", With(&Settings::ChannelMode, 7) },
+    { "ModeFraction", "[常规]\n模式=1.5\n", With(&Settings::ChannelMode, 0) },
+    { "PriorityOutOfRange", "[常规]\n优先级=4\n", With(&Settings::PriorityIndex, 4) },
+    { "PriorityNotANumber", "[常规]\n优先级=low\n", With(&Settings::PriorityIndex, 1) },
+
+    // The mode is a byte: only the low 8 bits of the number count.
+    { "AddFilesLowEightBits", "[设置]\nAddFiles=258\n", With(&Settings::AddFilesMode, 2) },
+    { "AddFilesNegative", "[设置]\nAddFiles=-1\n", With(&Settings::AddFilesMode, 255) },
+    { "AddFilesZero", "[设置]\nAddFiles=0\n", With(&Settings::AddFilesMode, 0) },
+    { "AddFilesOutsideTheModes", "[设置]\nAddFiles=7\n", With(&Settings::AddFilesMode, 7) },
+    { "AddFilesNotANumber", "[设置]\nAddFiles=abc\n", With(&Settings::AddFilesMode, 3) },
+
+    { "KeepTagOne", "[设置]\nKeepTag=1\n", With(&Settings::KeepTag, true) },
+    { "KeepTagWithSign", "[设置]\nKeepTag=+1\n", With(&Settings::KeepTag, true) },
+    { "KeepTagZero", "[设置]\nKeepTag=0\n", With(&Settings::KeepTag, false) },
+    { "KeepTagTwo", "[设置]\nKeepTag=2\n", With(&Settings::KeepTag, false) },
+    { "KeepTagWord", "[设置]\nKeepTag=true\n", With(&Settings::KeepTag, false) },
+
+    { "JobsHighest", "[设置]\nJobs=16\n", With(&Settings::Jobs, 16) },
+    { "JobsAboveRangeAreAutomatic", "[设置]\nJobs=17\n", With(&Settings::Jobs, 0) },
+    { "NegativeJobsAreAutomatic", "[设置]\nJobs=-1\n", With(&Settings::Jobs, 0) },
+    { "JobsNotANumberAreAutomatic", "[设置]\nJobs=many\n", With(&Settings::Jobs, 0) },
+    { "JobsBeyond32Bits", "[设置]\nJobs=4294967300\n", With(&Settings::Jobs, 0) },
+
+    { "FitSizeLowest", "[设置]\nFitMB=1\n", With(&Settings::FitMegabytes, 1) },
+    { "FitSizeHighest", "[设置]\nFitMB=1000000\n", With(&Settings::FitMegabytes, 1'000'000) },
+    { "FitSizeZeroGivesTheDefault", "[设置]\nFitMB=0\n", With(&Settings::FitMegabytes, 700) },
+    { "FitSizeAboveRangeGivesTheDefault", "[设置]\nFitMB=1000001\n", With(&Settings::FitMegabytes, 700) },
+    { "FitSizeNotANumber", "[设置]\nFitMB=big\n", With(&Settings::FitMegabytes, 700) },
+};
+
+INSTANTIATE_TEST_SUITE_P(Files, ReadSettingsTest, testing::ValuesIn(readCases),
+    [](const auto &info) { return std::string(info.param.name); });
+
+TEST_F(SettingsFileTest, UnreadableFileReadsTheDefaults)
+{
+    WriteText(path, "[常规]\n品质=7\n[设置]\nJobs=4\n");
+    fs::permissions(path, fs::perms::none);
+    if (::access(path.c_str(), R_OK) == 0)
+        GTEST_SKIP() << "root reads any file";
+    EXPECT_EQ(ReadSettings(file), Settings {});
+}
+
+// ---- writing ------------------------------------------------------------------------------------
+
+enum class Group { Window, Dialog, FitSize };
+
+struct WriteCase
+{
+    const char *name;
+    Group group;
+    std::function<bool(IniFile &, const Settings &)> write;
+    Settings settings;
+    const char *written; // the text of a file that did not exist before
+};
+
+void PrintTo(const WriteCase &c, std::ostream *os)
+{
+    *os << c.name;
+}
+
+class WriteSettingsTest : public SettingsFileTest, public testing::WithParamInterface<WriteCase>
+{
+};
+
+TEST_P(WriteSettingsTest, WritesItsGroupInOrder)
+{
+    const WriteCase &c = GetParam();
+    ASSERT_TRUE(c.write(file, c.settings));
+    EXPECT_EQ(ReadText(path), c.written);
+}
+
+// Written over a file that holds every key, spelt as the file has always had them, a group reads
+// back as written and leaves the other groups' values alone.
+TEST_P(WriteSettingsTest, ReadsBackWhatItWrote)
+{
+    const WriteCase &c = GetParam();
+    WriteText(path,
+        "[常规   ]\n目录=/old/\n品质   =3\n比特率=4\n模式=1\n优先级  =2\n"
+        "[设置    ]\nAddFiles=1\nKeepTag=1\nJobs=2\nFitMB=9\n");
+    Settings expected = ReadSettings(file);
+    ASSERT_TRUE(c.write(file, c.settings));
+    switch (c.group) {
+    case Group::Window:
+        expected.LastFolder = c.settings.LastFolder;
+        expected.Quality = c.settings.Quality;
+        expected.PresetIndex = c.settings.PresetIndex;
+        expected.ChannelMode = c.settings.ChannelMode;
+        expected.PriorityIndex = c.settings.PriorityIndex;
+        break;
+    case Group::Dialog:
+        expected.AddFilesMode = c.settings.AddFilesMode;
+        expected.KeepTag = c.settings.KeepTag;
+        expected.Jobs = c.settings.Jobs;
+        break;
+    case Group::FitSize:
+        expected.FitMegabytes = c.settings.FitMegabytes;
+        break;
+    }
+    EXPECT_EQ(ReadSettings(file), expected);
+}
+
+const Settings chosen { .LastFolder = "/srv/音乐/",
+    .Quality = 7,
+    .PresetIndex = 12,
+    .ChannelMode = 2,
+    .PriorityIndex = 3,
+    .AddFilesMode = 2,
+    .KeepTag = true,
+    .Jobs = 16,
+    .FitMegabytes = 650 };
+
+const WriteCase writeCases[] = {
+    { "WindowDefaults", Group::Window, WriteWindowSettings, {},
+        "[常规]\n目录=\n品质=0\n比特率=5\n模式=0\n优先级=1\n" },
+    { "WindowChoices", Group::Window, WriteWindowSettings, chosen,
+        "[常规]\n目录=/srv/音乐/\n品质=7\n比特率=12\n模式=2\n优先级=3\n" },
+    // A list without a selection is written as -1.
+    { "WindowWithoutSelections", Group::Window, WriteWindowSettings,
+        Changed([](Settings &s) { s.PresetIndex = s.ChannelMode = s.PriorityIndex = -1; }),
+        "[常规]\n目录=\n品质=0\n比特率=-1\n模式=-1\n优先级=-1\n" },
+    { "DialogDefaults", Group::Dialog, WriteDialogSettings, {}, "[设置]\nAddFiles=3\nKeepTag=0\nJobs=0\n" },
+    { "DialogChoices", Group::Dialog, WriteDialogSettings, chosen,
+        "[设置]\nAddFiles=2\nKeepTag=1\nJobs=16\n" },
+    { "DialogWithoutAChoice", Group::Dialog, WriteDialogSettings, With(&Settings::AddFilesMode, 0),
+        "[设置]\nAddFiles=0\nKeepTag=0\nJobs=0\n" },
+    { "FitSizeDefault", Group::FitSize, WriteFitSizeSetting, {}, "[设置]\nFitMB=700\n" },
+    { "FitSizeChosen", Group::FitSize, WriteFitSizeSetting, chosen, "[设置]\nFitMB=650\n" },
+};
+
+INSTANTIATE_TEST_SUITE_P(Groups, WriteSettingsTest, testing::ValuesIn(writeCases),
+    [](const auto &info) { return std::string(info.param.name); });
+
+TEST_F(SettingsFileTest, FirstFailingWriteEndsTheWindowGroup)
+{
+    const std::string before = "[常规]\n品质=3\n比特率=4\n";
+    WriteText(path, before);
+    // A line break cannot be stored in a value: the folder fails, and nothing after it is written.
+    EXPECT_FALSE(WriteWindowSettings(file, Changed([](Settings &s) {
+        s.LastFolder = "/srv/a\nb/";
+        s.Quality = 8;
+        s.PresetIndex = 11;
+    })));
+    EXPECT_EQ(ReadText(path), before);
+}
+
+struct UnwritableCase
+{
+    const char *name;
+    std::function<bool(IniFile &, const Settings &)> write;
+};
+
+void PrintTo(const UnwritableCase &c, std::ostream *os)
+{
+    *os << c.name;
+}
+
+class UnwritableSettingsTest : public SettingsFileTest, public testing::WithParamInterface<UnwritableCase>
+{
+};
+
+TEST_P(UnwritableSettingsTest, ReportsTheFailureAndLeavesTheFile)
+{
+    const std::string before = "[常规]\n品质=3\n[设置]\nAddFiles=1\n";
+    WriteText(path, before);
+    fs::permissions(path, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+    EXPECT_FALSE(GetParam().write(file, chosen));
+    EXPECT_EQ(ReadText(path), before);
+}
+
+const UnwritableCase unwritableCases[] = {
+    { "Window", WriteWindowSettings },
+    { "Dialog", WriteDialogSettings },
+    { "FitSize", WriteFitSizeSetting },
+};
+
+INSTANTIATE_TEST_SUITE_P(ReadOnlyFile, UnwritableSettingsTest, testing::ValuesIn(unwritableCases),
+    [](const auto &info) { return std::string(info.param.name); });
+
+// ---- the preset index ---------------------------------------------------------------------------
+
+struct PresetCase
+{
+    const char *name;
+    int index;
+    bool valid;
+};
+
+void PrintTo(const PresetCase &c, std::ostream *os)
+{
+    *os << c.name;
+}
+
+class PresetIndexTest : public testing::TestWithParam<PresetCase>
+{
+};
+
+TEST_P(PresetIndexTest, NamesAPresetOnlyInsideTheList)
+{
+    EXPECT_EQ(IsPresetIndex(GetParam().index), GetParam().valid);
+}
+
+const PresetCase presetCases[] = {
+    { "First", 0, true },
+    { "Default", Settings::DefaultPresetIndex, true },
+    { "Last", 12, true },
+    { "OnePastTheLast", 13, false },
+    { "NoSelection", -1, false },
+    { "Lowest", INT_MIN, false },
+    { "Highest", INT_MAX, false },
+};
+
+INSTANTIATE_TEST_SUITE_P(Indexes, PresetIndexTest, testing::ValuesIn(presetCases),
+    [](const auto &info) { return std::string(info.param.name); });
+
+} // namespace
