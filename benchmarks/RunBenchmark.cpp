@@ -1,6 +1,7 @@
 // How much a run costs beyond the encoder itself, and what several encoders at once gain: the
-// window's run over 20 files of 30 seconds with one and with two encoders at once, against the same
-// encoder with the same arguments run one file after another, and two at a time by xargs.
+// window's run over 20 files of 30 seconds with one and with two encoders at once, and the batch
+// mode with two, against the same encoder with the same arguments run one file after another, and
+// two at a time by xargs.
 //   run_benchmark --benchmark_enable_random_interleaving=true
 #include "AnalyseFile.h"
 #include "BitratePresets.h"
@@ -174,7 +175,28 @@ void BM_BareEncodersTwoAtATime(benchmark::State &state)
         state.SetIterationTime(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
     }
 }
-BENCHMARK(BM_BareEncodersTwoAtATime)->UseManualTime()->Iterations(1)->Repetitions(3)->Unit(benchmark::kSecond);
+BENCHMARK(BM_BareEncodersTwoAtATime)->UseManualTime()->Iterations(1)->Repetitions(5)->Unit(benchmark::kSecond);
+
+// The batch mode over the folder, as a script would start it, with the encoder arguments above.
+void BM_BatchMode(benchmark::State &state)
+{
+    const BenchFiles &files = Files();
+    const QStringList arguments { "--batch", "--jobs", "2", "--priority", "normal", "--bitrate", "128",
+                                  "--quality", "0", "--mode", "auto", "--no-keep-whole-tag",
+                                  QFile::decodeName(files.dir.c_str()) };
+    for (auto _ : state) {
+        files.removeResults();
+        const auto start = std::chrono::steady_clock::now();
+        QProcess batch;
+        batch.setStandardOutputFile(QProcess::nullDevice());
+        batch.setStandardErrorFile(QProcess::nullDevice());
+        batch.start(QStringLiteral(BRIM_PROGRAM), arguments);
+        if (!batch.waitForFinished(-1) || batch.exitCode() != 0)
+            state.SkipWithError("the batch mode failed");
+        state.SetIterationTime(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+    }
+}
+BENCHMARK(BM_BatchMode)->UseManualTime()->Iterations(1)->Repetitions(5)->Unit(benchmark::kSecond);
 
 } // namespace
 
