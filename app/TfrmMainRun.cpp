@@ -72,6 +72,8 @@ RunSettings TfrmMain::runSettings() const
     settings.niceValue = NiceValue(PriorityOfItem(ComboBox3->currentIndex()));
     settings.jobs = EncoderJobs(m_state.settings.Jobs);
     settings.keepWholeTag = m_state.settings.KeepTag;
+    if (m_state.settings.SkipNotSmaller)
+        settings.minSaving = m_state.settings.MinSaving;
     return settings;
 }
 
@@ -96,6 +98,10 @@ void TfrmMain::fileFinished(const FileOutcome &outcome)
     const QString message = OutcomeMessage(outcome, rowSource(row), ListView1->text(row, FileListView::TargetColumn));
     switch (outcome.kind) {
     case Kind::Stopped:
+        return;
+    case Kind::SkippedNotSmaller:
+    case Kind::SkippedTooLittleSaving:
+        ListView1->setChecked(row, false);
         return;
     case Kind::TagNotWritten:
     case Kind::EncoderNotStarted:

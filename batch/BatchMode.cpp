@@ -107,6 +107,8 @@ RunSettings StoredSettings(const fs::path &settingsFile)
     run.niceValue = NiceValue(PriorityOfItem(stored.PriorityIndex));
     run.jobs = stored.Jobs;
     run.keepWholeTag = stored.KeepTag;
+    if (stored.SkipNotSmaller)
+        run.minSaving = stored.MinSaving;
     return run;
 }
 
@@ -145,6 +147,8 @@ const char *OutcomeWord(const FileOutcome &outcome)
 {
     if (outcome.done())
         return "done";
+    if (outcome.skipped())
+        return "skipped";
     return outcome.kind == FileOutcome::Kind::Stopped ? "stopped" : "failed";
 }
 
@@ -172,6 +176,10 @@ const char *ReasonWord(FileOutcome::Kind kind)
         return "no-space";
     case Kind::NotWritable:
         return "not-writable";
+    case Kind::SkippedNotSmaller:
+        return "not-smaller";
+    case Kind::SkippedTooLittleSaving:
+        return "too-little-saving";
     }
     return "";
 }
@@ -227,6 +235,8 @@ int BatchMode::exec()
         m_settings.niceValue = NiceValue(*m_options.priority);
     m_settings.jobs = EncoderJobs(m_options.jobs.value_or(m_settings.jobs));
     m_settings.keepWholeTag = m_options.keepWholeTag.value_or(m_settings.keepWholeTag);
+    if (m_options.minSaving)
+        m_settings.minSaving = m_options.minSaving;
 
     if (!collect())
         return exitStatus({});
@@ -309,6 +319,12 @@ int BatchMode::dryRun()
         if (!entry.item.basis) {
             outcome.kind = FileOutcome::Kind::NoStream;
             ++summary.failed;
+            fileFinished(outcome);
+            continue;
+        }
+        if (m_settings.minSaving && !SavesEnough(entry.sourceBytes, entry.estimate, *m_settings.minSaving)) {
+            outcome.kind = FileOutcome::Kind::SkippedNotSmaller;
+            ++summary.skipped;
             fileFinished(outcome);
             continue;
         }
@@ -435,6 +451,8 @@ void BatchMode::report(const Entry &entry, const FileOutcome &outcome, const QSt
         line = QStringLiteral("完成  %1  %2 → %3").arg(Readable(entry.item.source), SizeText(sourceBytes), SizeText(outcome.resultBytes));
     else if (outcome.kind == FileOutcome::Kind::Stopped)
         line = QStringLiteral("已停止  %1").arg(Readable(entry.item.source));
+    else if (outcome.skipped())
+        line = QStringLiteral("跳过  %1  %2").arg(Readable(entry.item.source), SizeText(sourceBytes));
     else
         line = QStringLiteral("失败  %1  %2").arg(Readable(entry.item.source), SizeText(sourceBytes));
     print(m_out, line + QLatin1Char('\n'));

@@ -69,6 +69,10 @@ std::string SetValue(BatchOptions &options, std::string_view name, std::string_v
         options.jobs = Number(value, 0, MaxEncoderJobs);
         if (!options.jobs)
             return "--jobs 的值 " + quoted + " 无效，应为 0 到 " + std::to_string(MaxEncoderJobs);
+    } else if (name == "--min-saving") {
+        options.minSaving = Number(value, 0, 90);
+        if (!options.minSaving)
+            return "--min-saving 的值 " + quoted + " 无效，应为 0 到 90";
     }
     return {};
 }
@@ -76,7 +80,7 @@ std::string SetValue(BatchOptions &options, std::string_view name, std::string_v
 bool TakesValue(std::string_view name)
 {
     return name == "--bitrate" || name == "--quality" || name == "--mode" || name == "--priority"
-        || name == "--jobs";
+        || name == "--jobs" || name == "--min-saving";
 }
 
 // Sets one option without a value; false for a name the batch mode does not know.
@@ -158,6 +162,7 @@ std::string BatchUsage()
            "  --keep-whole-tag          结果保留完整标签（封面、歌词等）\n"
            "  --no-keep-whole-tag       结果只保留七项文字标签\n"
            "  --include-results         文件夹中以前的结果（*.lite.mp3）也处理\n"
+           "  --min-saving N            只保留至少小 N%（0-90）的结果，其余跳过\n"
            "  --dry-run                 只显示每个文件的预计大小和总计，不编码\n"
            "  --json                    标准输出每行一个 JSON 对象\n"
            "  --help                    显示本帮助\n"

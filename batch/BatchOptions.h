@@ -15,6 +15,7 @@ struct BatchOptions
     std::optional<Priority> priority;
     std::optional<int> jobs; // 0 (one per usable processor) to 16
     std::optional<bool> keepWholeTag;
+    std::optional<int> minSaving; // percent, 0 to 90: only results that save this much are kept
     bool includeResults = false; // results of earlier runs met inside a folder are taken too
     bool dryRun = false;
     bool json = false;

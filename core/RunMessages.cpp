@@ -24,6 +24,11 @@ QString OutcomeMessage(const FileOutcome &outcome, const QString &source, const 
     case Kind::Done:
     case Kind::Stopped:
         return {};
+    case Kind::SkippedNotSmaller:
+        return Quoted(source) + QStringLiteral("”不会变小，已跳过");
+    case Kind::SkippedTooLittleSaving:
+        return Quoted(source) + QStringLiteral("”的结果只小 ") + QString::number(outcome.savingPercent)
+            + QStringLiteral("%，已跳过");
     case Kind::TagNotWritten:
         return QStringLiteral("无法保存 mp3 标签：（  \n选中写入许可：）");
     case Kind::SourceMissing:
@@ -75,14 +80,11 @@ QString ErrorReason(int error)
 
 QString RunSummaryText(const RunSummary &summary)
 {
-    const double saving = summary.sourceBytes > 0
-        ? (1.0 - static_cast<double>(summary.resultBytes) / static_cast<double>(summary.sourceBytes)) * 100.0
-        : 0.0;
     return QStringLiteral("完成 %1 个，跳过 %2 个，失败 %3 个；%4 MB → %5 MB，节省 %6%，用时 ")
                .arg(summary.done)
                .arg(summary.skipped)
                .arg(summary.failed)
                .arg(Megabytes(summary.sourceBytes), Megabytes(summary.resultBytes))
-               .arg(static_cast<int>(std::floor(saving + 0.5)))
+               .arg(SavingPercent(summary.sourceBytes, summary.resultBytes))
         + FormatHms(summary.seconds);
 }

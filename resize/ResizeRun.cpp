@@ -333,6 +333,13 @@ void ResizeRun::beginFile(const RunItem &item)
         job->estimate = static_cast<double>(analysis.fileSize);
         job->expectedSize = static_cast<float>(analysis.fileSize);
     }
+    if (m_settings.minSaving
+        && !SavesEnough(job->sourceBytes, static_cast<std::int64_t>(job->estimate), *m_settings.minSaving)) {
+        FileOutcome outcome = outcomeOf(item, FileOutcome::Kind::SkippedNotSmaller);
+        outcome.sourceBytes = job->sourceBytes;
+        report(outcome);
+        return;
+    }
     const std::filesystem::path folder = FolderOf(item.target);
     job->device = DeviceOf(folder);
     double needed = job->estimate;
@@ -426,6 +433,15 @@ void ResizeRun::finishJob(Job &job)
     }
     // The encoder copied the source's ID3v2 tag; it gives way to the tag the result keeps.
     const bool tagged = TransferTags(job.item.source, job.output->temporary(), m_settings.keepWholeTag);
+    // Only a result that saves enough, tags included, takes the place of whatever lies under its name.
+    if (const std::int64_t resultBytes = SizeOnDisk(job.output->temporary());
+        m_settings.minSaving && !SavesEnough(job.sourceBytes, resultBytes, *m_settings.minSaving)) {
+        job.output->discard();
+        outcome.kind = FileOutcome::Kind::SkippedTooLittleSaving;
+        outcome.savingPercent = SavingPercent(job.sourceBytes, resultBytes);
+        report(outcome);
+        return;
+    }
     errno = 0;
     if (!job.output->commit()) {
         outcome.error = errno;
@@ -495,6 +511,8 @@ void ResizeRun::report(FileOutcome outcome)
         m_summary.resultBytes += outcome.resultBytes;
     } else if (outcome.kind == FileOutcome::Kind::Stopped) {
         ++m_summary.stopped;
+    } else if (outcome.skipped()) {
+        ++m_summary.skipped;
     } else {
         ++m_summary.failed;
     }

@@ -29,6 +29,9 @@ struct RunSettings
     int niceValue = 0;
     int jobs = 1; // encoders at once, at least 1
     bool keepWholeTag = false; // the result keeps the source's whole tag, not only its seven texts
+    /// When set, only results at least this many percent smaller than their sources are kept: a
+    /// file whose estimate saves less is not encoded, a result that saves less is discarded.
+    std::optional<int> minSaving;
 };
 
 /// How one file of a run ended.
@@ -46,6 +49,8 @@ struct FileOutcome
         NoSpace, // the file system of the result lacks room; the run ends
         NotWritable, // the result could not be made or given its name; `error` tells why
         Stopped, // a stop ended its encoder
+        SkippedNotSmaller, // its estimate saves too little: not encoded
+        SkippedTooLittleSaving, // its result saved too little (`savingPercent`): discarded
     };
 
     int id = 0;
@@ -57,9 +62,17 @@ struct FileOutcome
     double resultDuration = 0.0;
     std::filesystem::path mountPoint; // NoSpace: where the file system of the result is mounted
     int error = 0; // SourceUnreadable, NotWritable: the system's error number, 0 when none
+    int savingPercent = 0; // SkippedTooLittleSaving: what the discarded result saved, rounded half up
 
     bool done() const { return kind == Kind::Done || kind == Kind::TagNotWritten; }
+    bool skipped() const { return kind == Kind::SkippedNotSmaller || kind == Kind::SkippedTooLittleSaving; }
 };
+
+/// How much smaller `result` is than `source`, in percent rounded half up; negative when larger.
+int SavingPercent(std::int64_t source, std::int64_t result);
+
+/// Whether `result` is at least `minSaving` percent smaller than `source`.
+bool SavesEnough(std::int64_t source, std::int64_t result, int minSaving);
 
 /// What a poll of a run shows.
 struct RunProgressReport

@@ -27,6 +27,10 @@ Settings ReadSettings(const IniFile &file)
     settings.FitMegabytes = megabytes >= Settings::MinFitMegabytes && megabytes <= Settings::MaxFitMegabytes
         ? megabytes
         : defaults.FitMegabytes;
+    settings.QuietErrors = file.ReadInteger(SettingsSectionRead, QuietErrors, 0) == 1;
+    settings.SkipNotSmaller = file.ReadInteger(SettingsSectionRead, SkipNotSmaller, 0) == 1;
+    const int minSaving = file.ReadInteger(SettingsSectionRead, MinSaving, defaults.MinSaving);
+    settings.MinSaving = minSaving >= 0 && minSaving <= Settings::MaxMinSaving ? minSaving : defaults.MinSaving;
     return settings;
 }
 

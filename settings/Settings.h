@@ -20,6 +20,8 @@ struct Settings
     static constexpr int MinFitMegabytes = 1;
     static constexpr int MaxFitMegabytes = 1'000'000;
     static constexpr int DefaultFitMegabytes = 700;
+    static constexpr int MaxMinSaving = 90;
+    static constexpr int DefaultMinSaving = 10;
 
     std::string LastFolder; // where the add-files dialog opens: a folder ending in "/", or empty
     int Quality = 0; // MinQuality to MaxQuality
@@ -32,6 +34,9 @@ struct Settings
     bool KeepTag = false; // results keep the source's whole tag
     int Jobs = 0; // encoders at once: 0 automatic, 1 to MaxJobs
     int FitMegabytes = DefaultFitMegabytes; // the size last offered by the fit-size dialog
+    bool QuietErrors = false; // a run's failures go to the status column, not into message boxes
+    bool SkipNotSmaller = false; // keep only results at least MinSaving percent smaller
+    int MinSaving = DefaultMinSaving; // percent, 0 to MaxMinSaving
 
     bool operator==(const Settings &) const = default;
 };
@@ -39,7 +44,8 @@ struct Settings
 /// Reads every value from `file`: a missing file, section or key, or a value that is not a whole
 /// number, gives the default. Quality is clamped to its range; "AddFiles" keeps the low 8 bits of the
 /// number; "KeepTag" is on only for 1; "Jobs" outside 0 to MaxJobs and "FitMB" outside its range give
-/// their defaults. The preset, mode and priority indexes are kept as stored.
+/// their defaults; "QuietErrors" and "SkipNotSmaller" are on only for 1, and "MinSaving" outside 0 to
+/// MaxMinSaving gives its default. The preset, mode and priority indexes are kept as stored.
 Settings ReadSettings(const IniFile &file);
 
 /// The main window's group: folder, quality, preset, mode and priority, in that order.

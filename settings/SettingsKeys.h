@@ -17,4 +17,7 @@ inline constexpr const char *AddFiles = "AddFiles";
 inline constexpr const char *KeepTag = "KeepTag";
 inline constexpr const char *Jobs = "Jobs";
 inline constexpr const char *FitMB = "FitMB";
+inline constexpr const char *QuietErrors = "QuietErrors";
+inline constexpr const char *SkipNotSmaller = "SkipNotSmaller";
+inline constexpr const char *MinSaving = "MinSaving";
 } // namespace SettingsKeys

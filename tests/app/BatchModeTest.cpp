@@ -63,6 +63,8 @@ const OptionsCase optionsCases[] = {
       } },
     { "Flags", { "--keep-whole-tag", "--include-results", "--dry-run", "--json", "d" },
       [](const BatchOptions &o) { return o.keepWholeTag == true && o.includeResults && o.dryRun && o.json; } },
+    { "MinSaving", { "--min-saving", "0", "d" }, [](const BatchOptions &o) { return o.minSaving == 0; } },
+    { "MinSavingTooHigh", { "--min-saving", "91", "d" }, {}, "--min-saving" },
     { "LastTagChoiceWins", { "--keep-whole-tag", "--no-keep-whole-tag", "d" },
       [](const BatchOptions &o) { return o.keepWholeTag == false; } },
     { "PrioritiesAndModes", { "--priority", "above-normal", "--mode", "stereo", "d" },
@@ -238,6 +240,18 @@ TEST_F(BatchModeTest, ResizesFilesAndFoldersWithoutADisplay)
     EXPECT_EQ(summary["sourceBytes"].toDouble(), sources);
     EXPECT_EQ(summary["resultBytes"].toDouble(), results);
     EXPECT_TRUE(hiddenFiles().empty());
+}
+
+TEST_F(BatchModeTest, FilesThatWouldNotShrinkAreSkipped)
+{
+    const QString keep = song("keep.mp3");
+    const BatchResult r = batch({ "--json", "--bitrate", "256", "--min-saving", "5", keep });
+    EXPECT_EQ(r.exitCode, 0) << "a skipped file is no failure";
+    ASSERT_EQ(r.objects.size(), 2u);
+    EXPECT_EQ(r.objects[0]["outcome"].toString(), "skipped");
+    EXPECT_EQ(r.objects[0]["reason"].toString(), "not-smaller");
+    EXPECT_EQ(r.objects[1]["skipped"].toInt(), 1);
+    EXPECT_FALSE(fs::exists(music / "keep.lite.mp3"));
 }
 
 TEST_F(BatchModeTest, EarlierResultsInAFolderAreTakenWhenAskedFor)

@@ -322,6 +322,61 @@ TEST_F(ResizeRunTest, SourcesThatCannotBeResizedAreToldApart)
     EXPECT_EQ(seen.summaries.at(0).done, 1);
 }
 
+// With a saving asked for, a file the estimate says would not shrink enough is not encoded, and a
+// result that did not shrink enough is discarded, leaving what was under its name.
+TEST_F(ResizeRunTest, OnlyResultsThatSaveEnoughAreKept)
+{
+    // Copies its input to its output: a result of the same audio, as large as its source.
+    const fs::path copier = dir / "copying-encoder.sh";
+    WriteBytes(copier, TextBytes("#!/bin/sh\nfor a; do input=$output; output=$a; done\ncp \"$input\" \"$output\"\n"));
+    fs::permissions(copier, fs::perms::owner_all);
+    const QStringList sources { song("big.mp3", 2), song("copied.mp3", 2) };
+    // A source at 64 kbit/s gains nothing at 128 kbit/s.
+    const fs::path low = dir / "low.mp3";
+    ASSERT_EQ(std::system(("lame --quiet -b 64 '" + sources[0].toStdString() + "' '" + low.string() + "'").c_str()), 0);
+    WriteBytes(result(sources[1]), TextBytes("earlier result"));
+
+    ResizeRun &real = makeRun();
+    RunSettings settings = TestSettings();
+    settings.minSaving = 10;
+    std::vector<RunItem> items = ItemsFor({ sources[0], Text(low) });
+    ASSERT_TRUE(real.start(items, settings));
+    ASSERT_TRUE(runToEnd());
+    ASSERT_EQ(recorder->outcomes.size(), 2u);
+    EXPECT_EQ(recorder->outcomes[0].kind, Kind::SkippedNotSmaller) << "a 128 kbit/s source gains nothing either";
+    EXPECT_EQ(recorder->outcomes[1].kind, Kind::SkippedNotSmaller);
+    EXPECT_TRUE(recorder->started.empty()) << "no encoder ran";
+    EXPECT_EQ(recorder->summaries.at(0).skipped, 2);
+    EXPECT_EQ(recorder->summaries.at(0).failed, 0);
+    EXPECT_FALSE(fs::exists(result(Text(low))));
+
+    encoder = copier;
+    ResizeRun &copying = makeRun();
+    settings.bitrate = 32; // the estimate promises a saving; the encoder does not keep it
+    settings.minSaving = 5;
+    ASSERT_TRUE(copying.start(ItemsFor({ sources[1] }), settings));
+    ASSERT_TRUE(runToEnd());
+    ASSERT_EQ(recorder->outcomes.size(), 1u);
+    EXPECT_EQ(recorder->outcomes[0].kind, Kind::SkippedTooLittleSaving);
+    EXPECT_EQ(recorder->outcomes[0].savingPercent, 0) << "the same audio, no tag on either";
+    EXPECT_EQ(ReadBytes(result(sources[1])), TextBytes("earlier result")) << "nothing under the result name changed";
+    EXPECT_TRUE(std::none_of(fs::directory_iterator(dir.path()), fs::directory_iterator(),
+                             [](const auto &entry) { return entry.path().filename().string().ends_with(".part"); }));
+}
+
+TEST(SavingTest, PercentRoundsHalfUpAndTheLimitPasses)
+{
+    EXPECT_EQ(SavingPercent(1000, 500), 50);
+    EXPECT_EQ(SavingPercent(1000, 995), 1) << "0.5 % rounds up";
+    EXPECT_EQ(SavingPercent(1000, 996), 0);
+    EXPECT_EQ(SavingPercent(1000, 1100), -10);
+    EXPECT_EQ(SavingPercent(0, 10), 0);
+    EXPECT_TRUE(SavesEnough(1000, 900, 10));
+    EXPECT_FALSE(SavesEnough(1000, 901, 10));
+    EXPECT_TRUE(SavesEnough(1000, 1000, 0));
+    EXPECT_FALSE(SavesEnough(1000, 1001, 0));
+}
+
 TEST_F(ResizeRunTest, NoFileStartsWhileStartsAreHeld)
 {
     const QStringList sources { song("a.mp3", 2), song("b.mp3", 1) };

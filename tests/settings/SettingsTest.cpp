@@ -92,7 +92,7 @@ const ReadCase readCases[] = {
     { "EmptyFile", "", {} },
     { "EveryKeyStored",
         "[常规]\n目录=/srv/music/live/\n品质=7\n比特率=12\n模式=2\n优先级=3\n"
-        "[设置]\nAddFiles=1\nKeepTag=1\nJobs=4\nFitMB=650\n",
+        "[设置]\nAddFiles=1\nKeepTag=1\nJobs=4\nFitMB=650\nQuietErrors=1\nSkipNotSmaller=1\nMinSaving=25\n",
         { .LastFolder = "/srv/music/live/",
             .Quality = 7,
             .PresetIndex = 12,
@@ -101,7 +101,10 @@ const ReadCase readCases[] = {
             .AddFilesMode = 1,
             .KeepTag = true,
             .Jobs = 4,
-            .FitMegabytes = 650 } },
+            .FitMegabytes = 650,
+            .QuietErrors = true,
+            .SkipNotSmaller = true,
+            .MinSaving = 25 } },
     // The names as the file has always spelt them, blanks included, and in another letter case.
     { "NamesWithTheirBlanks", "[常规   ]\n品质   =4\n优先级  =0\n[设置    ]\nAddFiles=2\n",
         Changed([](Settings &s) {
@@ -159,6 +162,13 @@ const ReadCase readCases[] = {
     { "FitSizeZeroGivesTheDefault", "[设置]\nFitMB=0\n", With(&Settings::FitMegabytes, 700) },
     { "FitSizeAboveRangeGivesTheDefault", "[设置]\nFitMB=1000001\n", With(&Settings::FitMegabytes, 700) },
     { "FitSizeNotANumber", "[设置]\nFitMB=big\n", With(&Settings::FitMegabytes, 700) },
+
+    { "QuietErrorsTwo", "[设置]\nQuietErrors=2\n", With(&Settings::QuietErrors, false) },
+    { "SkipNotSmallerWord", "[设置]\nSkipNotSmaller=yes\n", With(&Settings::SkipNotSmaller, false) },
+    { "MinSavingLowest", "[设置]\nMinSaving=0\n", With(&Settings::MinSaving, 0) },
+    { "MinSavingHighest", "[设置]\nMinSaving=90\n", With(&Settings::MinSaving, 90) },
+    { "MinSavingAboveRangeGivesTheDefault", "[设置]\nMinSaving=91\n", With(&Settings::MinSaving, 10) },
+    { "MinSavingNegativeGivesTheDefault", "[设置]\nMinSaving=-5\n", With(&Settings::MinSaving, 10) },
 };
 
 INSTANTIATE_TEST_SUITE_P(Files, ReadSettingsTest, testing::ValuesIn(readCases),
@@ -240,7 +250,10 @@ const Settings chosen { .LastFolder = "/srv/音乐/",
     .AddFilesMode = 2,
     .KeepTag = true,
     .Jobs = 16,
-    .FitMegabytes = 650 };
+    .FitMegabytes = 650,
+    .QuietErrors = true,
+    .SkipNotSmaller = true,
+    .MinSaving = 30 };
 
 const WriteCase writeCases[] = {
     { "WindowDefaults", Group::Window, WriteWindowSettings, {},
@@ -251,7 +264,8 @@ const WriteCase writeCases[] = {
     { "WindowWithoutSelections", Group::Window, WriteWindowSettings,
         Changed([](Settings &s) { s.PresetIndex = s.ChannelMode = s.PriorityIndex = -1; }),
         "[常规]\n目录=\n品质=0\n比特率=-1\n模式=-1\n优先级=-1\n" },
-    { "DialogDefaults", Group::Dialog, WriteDialogSettings, {}, "[设置]\nAddFiles=3\nKeepTag=0\nJobs=0\n" },
+    { "DialogDefaults", Group::Dialog, WriteDialogSettings, {},
+        "[设置]\nAddFiles=3\nKeepTag=0\nJobs=0\n" },
     { "DialogChoices", Group::Dialog, WriteDialogSettings, chosen,
         "[设置]\nAddFiles=2\nKeepTag=1\nJobs=16\n" },
     { "DialogWithoutAChoice", Group::Dialog, WriteDialogSettings, With(&Settings::AddFilesMode, 0),
