@@ -16,6 +16,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QSpinBox>
 
 TfrmSettings::TfrmSettings(Desktop &desktop, std::filesystem::path settingsFile, Settings settings,
     QString programFolder, int osVersionNumber, QWidget *parent)
@@ -28,7 +29,7 @@ TfrmSettings::TfrmSettings(Desktop &desktop, std::filesystem::path settingsFile,
     setObjectName(QStringLiteral("frmSettings"));
     setWindowTitle(QStringLiteral("设置"));
     ApplyProgramFont(this);
-    setFixedSize(304, 236);
+    setFixedSize(344, 320);
 
     Image1 = new QLabel(this);
     Image1->setObjectName(QStringLiteral("Image1"));
@@ -57,7 +58,7 @@ TfrmSettings::TfrmSettings(Desktop &desktop, std::filesystem::path settingsFile,
 
     chkKeepTag = new QCheckBox(QStringLiteral("保留完整标签（封面、歌词等）(&K)"), this);
     chkKeepTag->setObjectName(QStringLiteral("chkKeepTag"));
-    chkKeepTag->setGeometry(16, 134, 272, 20);
+    chkKeepTag->setGeometry(16, 134, 312, 20);
     chkKeepTag->setChecked(m_settings.KeepTag);
 
     lblJobs = new QLabel(QStringLiteral("同时编码的文件数："), this);
@@ -72,15 +73,42 @@ TfrmSettings::TfrmSettings(Desktop &desktop, std::filesystem::path settingsFile,
     cmbJobs->setCurrentIndex(JobsSetting(m_settings.Jobs));
     lblJobs->setBuddy(cmbJobs);
 
+    chkQuietErrors = new QCheckBox(QStringLiteral("运行中遇到错误时不弹出提示，在状态列中显示(&Q)"), this);
+    chkQuietErrors->setObjectName(QStringLiteral("chkQuietErrors"));
+    chkQuietErrors->setGeometry(16, 198, 312, 20);
+    chkQuietErrors->setChecked(m_settings.QuietErrors);
+
+    chkSkipNotSmaller = new QCheckBox(QStringLiteral("跳过不会变小的文件(&S)"), this);
+    chkSkipNotSmaller->setObjectName(QStringLiteral("chkSkipNotSmaller"));
+    chkSkipNotSmaller->setGeometry(16, 226, 312, 20);
+    chkSkipNotSmaller->setChecked(m_settings.SkipNotSmaller);
+    lblMinSaving = new QLabel(QStringLiteral("至少节省(&M)："), this);
+    lblMinSaving->setObjectName(QStringLiteral("lblMinSaving"));
+    lblMinSaving->setGeometry(36, 252, 100, 22);
+    spnMinSaving = new QSpinBox(this);
+    spnMinSaving->setObjectName(QStringLiteral("spnMinSaving"));
+    spnMinSaving->setRange(0, Settings::MaxMinSaving);
+    spnMinSaving->setSuffix(QStringLiteral(" %"));
+    spnMinSaving->setGeometry(136, 252, 80, 22);
+    spnMinSaving->setValue(m_settings.MinSaving);
+    lblMinSaving->setBuddy(spnMinSaving);
+    // The saving asked for only counts while files that would not shrink are skipped.
+    const auto followSkip = [this] {
+        lblMinSaving->setEnabled(chkSkipNotSmaller->isChecked());
+        spnMinSaving->setEnabled(chkSkipNotSmaller->isChecked());
+    };
+    connect(chkSkipNotSmaller, &QCheckBox::toggled, this, followSkip);
+    followSkip();
+
     const auto makeButton = [this](const char *name, const char *caption, int left) {
         auto *button = new QPushButton(QString::fromUtf8(caption), this);
         button->setObjectName(QLatin1String(name));
-        button->setGeometry(left, 198, 75, 25);
+        button->setGeometry(left, 284, 75, 25);
         return button;
     };
-    btnOk = makeButton("btnOk", "确定(&O)", 48);
-    btnCancle = makeButton("btnCancle", "取消(&C)", 128);
-    btnHelpSettings = makeButton("btnHelpSettings", "帮助(&H)", 208);
+    btnOk = makeButton("btnOk", "确定(&O)", 88);
+    btnCancle = makeButton("btnCancle", "取消(&C)", 168);
+    btnHelpSettings = makeButton("btnHelpSettings", "帮助(&H)", 248);
     btnOk->setDefault(true);
     connect(btnOk, &QPushButton::clicked, this, [this] {
         btnOkClick();
@@ -106,6 +134,9 @@ Settings TfrmSettings::settings() const
         shown.AddFilesMode = 3;
     shown.KeepTag = chkKeepTag->isChecked();
     shown.Jobs = cmbJobs->currentIndex();
+    shown.QuietErrors = chkQuietErrors->isChecked();
+    shown.SkipNotSmaller = chkSkipNotSmaller->isChecked();
+    shown.MinSaving = spnMinSaving->value();
     return shown;
 }
 

@@ -16,11 +16,13 @@ class QLabel;
 class QGroupBox;
 class QPushButton;
 class QRadioButton;
+class QSpinBox;
 
 /// The settings dialog: what happens to a file from an earlier run that the user adds, whether a
-/// result keeps the source's whole tag, and how many encoders run at once. It opens with the choices
-/// of `settings`; OK stores the choices as "AddFiles", "KeepTag" and "Jobs" in the settings file; the
-/// dialog itself changes nothing else.
+/// result keeps the source's whole tag, how many encoders run at once, whether a run's failures are
+/// shown in boxes, and whether only results that save enough are kept. It opens with the choices of
+/// `settings`; OK stores them as "AddFiles", "KeepTag", "Jobs", "QuietErrors", "SkipNotSmaller" and
+/// "MinSaving" in the settings file; the dialog itself changes nothing else.
 class TfrmSettings : public QDialog
 {
     Q_OBJECT
@@ -29,7 +31,7 @@ public:
         QString programFolder, int osVersionNumber, QWidget *parent = nullptr);
     ~TfrmSettings() override;
 
-    /// The settings it was opened with, with the dialog's three choices as they are shown now.
+    /// The settings it was opened with, with the dialog's choices as they are shown now.
     Settings settings() const;
 
     void btnOkClick();
@@ -51,6 +53,10 @@ private:
     QCheckBox *chkKeepTag;
     QLabel *lblJobs;
     QComboBox *cmbJobs;
+    QCheckBox *chkQuietErrors;
+    QCheckBox *chkSkipNotSmaller;
+    QLabel *lblMinSaving;
+    QSpinBox *spnMinSaving;
     QPushButton *btnOk;
     QPushButton *btnCancle;
     QPushButton *btnHelpSettings;

@@ -49,7 +49,10 @@ bool WriteDialogSettings(IniFile &file, const Settings &settings)
     using namespace SettingsKeys;
     return file.WriteInteger(SettingsSection, AddFiles, settings.AddFilesMode)
         && file.WriteInteger(SettingsSection, KeepTag, settings.KeepTag ? 1 : 0)
-        && file.WriteInteger(SettingsSection, Jobs, settings.Jobs);
+        && file.WriteInteger(SettingsSection, Jobs, settings.Jobs)
+        && file.WriteInteger(SettingsSection, QuietErrors, settings.QuietErrors ? 1 : 0)
+        && file.WriteInteger(SettingsSection, SkipNotSmaller, settings.SkipNotSmaller ? 1 : 0)
+        && file.WriteInteger(SettingsSection, MinSaving, settings.MinSaving);
 }
 
 bool WriteFitSizeSetting(IniFile &file, const Settings &settings)

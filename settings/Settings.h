@@ -52,8 +52,9 @@ Settings ReadSettings(const IniFile &file);
 /// The first write that fails ends the group; false then, and the later keys are not written.
 bool WriteWindowSettings(IniFile &file, const Settings &settings);
 
-/// The settings dialog's group: "AddFiles", "KeepTag" (1 or 0) and "Jobs", in that order, ending at
-/// the first write that fails as WriteWindowSettings does.
+/// The settings dialog's group: "AddFiles", "KeepTag" (1 or 0), "Jobs", "QuietErrors",
+/// "SkipNotSmaller" (1 or 0) and "MinSaving", in that order, ending at the first write that fails as
+/// WriteWindowSettings does.
 bool WriteDialogSettings(IniFile &file, const Settings &settings);
 
 /// The fit-size dialog's "FitMB".

@@ -11,6 +11,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QSpinBox>
 #include <QStyle>
 #include <QStyleOptionButton>
 
@@ -103,7 +104,7 @@ TEST_F(SettingsDialogTest, IsTheSettingsDialogWithOnlyACloseBox)
 {
     TfrmSettings &settings = dialog(3);
     EXPECT_EQ(settings.windowTitle(), QStringLiteral("设置"));
-    EXPECT_EQ(settings.size(), QSize(304, 236));
+    EXPECT_EQ(settings.size(), QSize(344, 320));
     const Qt::WindowFlags flags = settings.windowFlags();
     EXPECT_TRUE(flags & Qt::WindowCloseButtonHint);
     EXPECT_FALSE(flags & Qt::WindowMinimizeButtonHint);
@@ -124,6 +125,33 @@ TEST_F(SettingsDialogTest, IsTheSettingsDialogWithOnlyACloseBox)
     EXPECT_EQ(jobs->itemText(0), QStringLiteral("自动"));
     for (int i = 1; i <= 16; ++i)
         EXPECT_EQ(jobs->itemText(i), QString::number(i));
+    EXPECT_EQ(control<QCheckBox>("chkQuietErrors")->text(), QStringLiteral("运行中遇到错误时不弹出提示，在状态列中显示(&Q)"));
+    EXPECT_EQ(control<QCheckBox>("chkSkipNotSmaller")->text(), QStringLiteral("跳过不会变小的文件(&S)"));
+    EXPECT_EQ(control<QLabel>("lblMinSaving")->text(), QStringLiteral("至少节省(&M)："));
+    auto *saving = control<QSpinBox>("spnMinSaving");
+    EXPECT_EQ(saving->suffix(), QStringLiteral(" %"));
+    EXPECT_EQ(saving->minimum(), 0);
+    EXPECT_EQ(saving->maximum(), 90);
+}
+
+TEST_F(SettingsDialogTest, TabOrderFollowsTheLayout)
+{
+    TfrmSettings &settings = dialog(3);
+    settings.show();
+    control<QRadioButton>("RadioButton6")->setFocus();
+    control<QCheckBox>("chkSkipNotSmaller")->setChecked(true);
+    QStringList order;
+    QWidget *widget = control<QWidget>("RadioButton6");
+    for (int i = 0; i < 8; ++i) {
+        widget = widget->nextInFocusChain();
+        // The spin box's own line edit is part of it, not a stop of its own.
+        while (!(widget->focusPolicy() & Qt::TabFocus) || !widget->isEnabled()
+               || widget->objectName().startsWith(QStringLiteral("qt_")))
+            widget = widget->nextInFocusChain();
+        order << widget->objectName();
+    }
+    EXPECT_EQ(order, (QStringList { "chkKeepTag", "cmbJobs", "chkQuietErrors", "chkSkipNotSmaller", "spnMinSaving",
+                                    "btnOk", "btnCancle", "btnHelpSettings" }));
 }
 
 TEST_F(SettingsDialogTest, EveryControlFitsWithItsWholeText)
@@ -137,7 +165,7 @@ TEST_F(SettingsDialogTest, EveryControlFitsWithItsWholeText)
         for (QWidget *other : settings.findChildren<QWidget *>(Qt::FindDirectChildrenOnly))
             EXPECT_TRUE(other == child || !other->geometry().intersects(child->geometry())) << "no overlap";
     }
-    for (const char *name : { "chkKeepTag", "lblJobs" }) {
+    for (const char *name : { "chkKeepTag", "lblJobs", "chkQuietErrors", "chkSkipNotSmaller", "lblMinSaving" }) {
         auto *widget = control<QWidget>(name);
         EXPECT_GE(widget->width(), widget->sizeHint().width()) << name << ": the caption is not cut";
     }
@@ -246,7 +274,7 @@ TEST_F(SettingsDialogTest, OkChangesOnlyItsOwnLinesOfAnExistingFile)
         click("btnOk");
     });
     EXPECT_EQ(ReadText(settingsFile),
-        "[常规]\n品质=7\n\n[设置]\n优先级=2\nAddFiles=2\nJobs=4\nKeepTag=0\n; note\n");
+        "[常规]\n品质=7\n\n[设置]\n优先级=2\nAddFiles=2\nJobs=4\nKeepTag=0\nQuietErrors=0\nSkipNotSmaller=0\nMinSaving=10\n; note\n");
 }
 
 TEST_F(SettingsDialogTest, HandsBackWhatItDoesNotShowAsItWasOpened)
@@ -268,7 +296,7 @@ TEST_F(SettingsDialogTest, HandsBackWhatItDoesNotShowAsItWasOpened)
     expected.AddFilesMode = 1;
     expected.Jobs = 5;
     EXPECT_EQ(settings.settings(), expected);
-    EXPECT_EQ(ReadText(settingsFile), "[设置]\nAddFiles=1\nKeepTag=0\nJobs=5\n");
+    EXPECT_EQ(ReadText(settingsFile), "[设置]\nAddFiles=1\nKeepTag=0\nJobs=5\nQuietErrors=0\nSkipNotSmaller=0\nMinSaving=10\n");
 }
 
 struct OtherChoiceCase
@@ -323,6 +351,28 @@ const OtherChoiceCase otherChoiceCases[] = {
     { "TwoJobsChosen", {}, false, 0,
         [](TfrmSettings &d) { d.findChild<QComboBox *>("cmbJobs")->setCurrentIndex(2); }, 0, 2 },
 };
+
+TEST_F(SettingsDialogTest, ShowsTheRunChoicesAndOkStoresThem)
+{
+    Settings opened;
+    opened.SkipNotSmaller = false;
+    opened.MinSaving = 25;
+    TfrmSettings &settings = dialog(opened);
+    EXPECT_FALSE(control<QCheckBox>("chkQuietErrors")->isChecked());
+    EXPECT_FALSE(control<QSpinBox>("spnMinSaving")->isEnabled()) << "the saving counts only while skipping";
+    EXPECT_EQ(control<QSpinBox>("spnMinSaving")->value(), 25);
+    RunModal(settings, [&] {
+        control<QCheckBox>("chkQuietErrors")->click();
+        control<QCheckBox>("chkSkipNotSmaller")->click();
+        EXPECT_TRUE(control<QSpinBox>("spnMinSaving")->isEnabled());
+        control<QSpinBox>("spnMinSaving")->setValue(40);
+        click("btnOk");
+    });
+    const IniFile file(settingsFile);
+    EXPECT_EQ(file.ReadInteger("设置    ", "QuietErrors", -1), 1);
+    EXPECT_EQ(file.ReadInteger("设置    ", "SkipNotSmaller", -1), 1);
+    EXPECT_EQ(file.ReadInteger("设置    ", "MinSaving", -1), 40);
+}
 
 INSTANTIATE_TEST_SUITE_P(Choices, SettingsOtherChoice, testing::ValuesIn(otherChoiceCases),
     [](const auto &info) { return std::string(info.param.name); });
