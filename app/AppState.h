@@ -1,17 +1,17 @@
 #pragma once
 
-#include "EstimateTotals.h"
-
 #include <QString>
 
 #include <cstdint>
 
-/// The values that live as long as the program: the estimate totals, the last count of checked
-/// rows, the seconds the current run has taken, how files from earlier runs are added, the folders
-/// of the latest add, and the application title that message captions and the task's text show.
+/// The values that live as long as the program: what the run's results should grow to, the last
+/// count of checked rows, the seconds the current run has taken, how files from earlier runs are added, the
+/// folders of the latest add, and the application title that message captions and the task's text show.
 struct AppState
 {
-    EstimateTotals Totals;
+    /// What the encoders' outputs for the run's checked rows grow to, summed from their estimates
+    /// when the run starts; the total bar compares the results' growth with it.
+    std::int64_t RunOutputBytes = 0;
     int ElapsedSeconds = 0; // timer ticks since the run began; 0 while idle
     int CheckedCount = 0;
     std::uint8_t AddFilesMode = 3; // 1 never, 2 always, 3 ask

@@ -2,9 +2,9 @@
 
 #include "AppEnvironment.h"
 #include "AppState.h"
-#include "EstimateContext.h"
-#include "PresetFit.h"
 #include "FileRow.h"
+#include "PresetFit.h"
+#include "RowEstimate.h"
 #include "RunView.h"
 
 #include <QIcon>
@@ -106,9 +106,9 @@ public:
     /// The run over the checked rows; it lives as long as the window.
     ResizeRun &run() { return *m_run; }
 
-    /// What the estimate needs right now: the totals, the selected preset, the running flag and the
-    /// user's decimal separator.
-    EstimateContext estimateContext() override;
+    /// What a row's estimate needs right now: the selected preset's bitrate, the tag the transfer will
+    /// write, and whether the encoder mixes down to mono.
+    RowEstimateChoices estimateChoices() const;
 
     // What the run asks of the window.
     int rowCount() const override;
@@ -117,6 +117,8 @@ public:
     void uncheckRow(int row) override;
     void scrollList(int pixels) override;
     EncoderOptions encoderOptions() const override;
+    std::int64_t resultTagBytes(const std::filesystem::path &source) const override;
+    std::int64_t expectedOutputBytes() const override;
     QString applicationTitle() const override;
     int checkedCount() const override;
     int elapsedSeconds() const override;
@@ -139,7 +141,6 @@ private:
     void setListCommandsEnabled(bool enabled);
     void updateFitSize();
     void addRows(const QStringList &fullPaths, AddProgress &progress, std::vector<FileRow> &pending);
-    FileRow makeRow(const QString &fullPath, EstimateContext &context);
     void flushRows(std::vector<FileRow> &pending);
     void afterAdding();
     bool runInProgress() const;

@@ -4,9 +4,11 @@
 #include "BitratePresets.h"
 #include "Desktop.h"
 #include "EncoderJobs.h"
+#include "FileListModel.h"
 #include "FileListView.h"
 #include "FormatHms.h"
 #include "ResizeRun.h"
+#include "TagTransfer.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -29,8 +31,7 @@ void TfrmMain::Button1Click()
         m_run->setStartsHeld(false);
         if (answer == QMessageBox::Yes && m_run->isRunning()) {
             PBarTotal->setValue(0);
-            m_state.Totals.Total = 0.0f;
-            m_state.Totals.OutputTotal = 0.0f;
+            m_state.RunOutputBytes = 0;
             m_run->requestStop();
         }
         return;
@@ -38,9 +39,14 @@ void TfrmMain::Button1Click()
     if (ListView1->rowCount() == 0)
         return;
 
-    m_state.Totals.Total = 0.0f;
-    m_state.Totals.OutputTotal = 0.0f;
-    ComboBox1Change(); // sums the checked rows' estimates while the run is not yet marked as active
+    ComboBox1Change(); // every row's estimate anew, before the run is marked as active
+    m_state.RunOutputBytes = 0;
+    const FileListModel &rows = *ListView1->rows();
+    for (int i = 0; i < rows.rowCount(); ++i) {
+        const FileRow &row = rows.row(i);
+        if (row.checked && row.estimate.outcome == EstimateOutcome::Estimated)
+            m_state.RunOutputBytes += row.estimate.size.encoderOutputBytes;
+    }
     m_run->start();
     EnableControls(false);
     PrepareToolBar();
@@ -159,6 +165,16 @@ EncoderOptions TfrmMain::encoderOptions() const
 {
     return EncoderOptions { PresetBitrate(ComboBox1->currentIndex()), TrackBar1->value(),
                             ChannelModeOfItem(ComboBox4->currentIndex()) };
+}
+
+std::int64_t TfrmMain::resultTagBytes(const std::filesystem::path &source) const
+{
+    return ResultTagBytes(source, m_state.KeepTag);
+}
+
+std::int64_t TfrmMain::expectedOutputBytes() const
+{
+    return m_state.RunOutputBytes;
 }
 
 QString TfrmMain::applicationTitle() const { return m_state.ApplicationTitle; }

@@ -1,13 +1,11 @@
 #include "ResizeRun.h"
 
-#include "AnalyseFile.h"
-#include "AnalysisTexts.h"
 #include "BitratePresets.h"
 #include "EncoderArguments.h"
 #include "EncoderProcess.h"
-#include "EstimateSize.h"
 #include "FileNames.h"
 #include "FrameChain.h"
+#include "LameOutput.h"
 #include "ResultCheck.h"
 #include "ResultFile.h"
 #include "RunProgress.h"
@@ -302,13 +300,14 @@ bool ResizeRun::beginFile(int row, const QString &sourceText)
 
     // This file's own estimate: what its result will hold and what the encoder's output grows to.
     // The free space must hold it and the results still being written into the same file system.
-    EstimateContext context = m_view.estimateContext();
     const SourceAnalysis analysis = AnalyseSource(source);
-    const std::int64_t tagBytes = context.resultTagBytes ? context.resultTagBytes(source) : 0;
-    const SizeEstimate estimate = EstimateOf(analysis, bitrate, tagBytes, context.monoOutput);
-    EstimateSize(estimate, 0, context);
-    job->estimate = static_cast<double>(estimate.resultBytes);
-    job->expectedSize = static_cast<float>(estimate.encoderOutputBytes);
+    if (analysis.header) {
+        const EstimateBasis basis = analysis.basis();
+        const bool mono = options.channelMode == ChannelMode::Mono;
+        job->estimate
+            = static_cast<double>(EstimateResultBytes(basis, bitrate, m_view.resultTagBytes(source), mono));
+        job->expectedSize = static_cast<float>(ExpectedEncoderOutputBytes(basis, bitrate, mono));
+    }
     const std::filesystem::path folder = FolderOfSource(source);
     job->device = DeviceOf(folder);
     double needed = job->estimate;
@@ -434,12 +433,11 @@ void ResizeRun::showProgress()
     if (first == m_jobs.end())
         return;
     // The growth of the temporaries against what the encoders' outputs should reach, like with like.
-    EstimateTotals &totals = m_view.estimateContext().totals;
-    if (totals.OutputTotal == 0.0f)
-        totals.OutputTotal = 1.0f;
+    const std::int64_t expected = m_view.expectedOutputBytes();
+    const float total = expected > 0 ? static_cast<float>(expected) : 1.0f;
     const Job &job = **first;
     const RunProgress progress = ComputeProgress(
-        job.currentSize, job.expectedSize, m_state.BytesWritten, totals.OutputTotal, m_view.elapsedSeconds());
+        job.currentSize, job.expectedSize, m_state.BytesWritten, total, m_view.elapsedSeconds());
     m_view.ShowProgress(progress.FilePercent, progress.TotalPercent, QFileInfo(job.source).fileName(),
         progress.EstimatedSeconds);
 }

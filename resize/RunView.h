@@ -1,9 +1,11 @@
 #pragma once
 
 #include "EncoderOptions.h"
-#include "EstimateContext.h"
 
 #include <QString>
+
+#include <cstdint>
+#include <filesystem>
 
 /// A modal message from the run. The window shows it and returns when the user has closed it.
 struct RunNotice
@@ -40,7 +42,11 @@ public:
     virtual RunChoices runChoices() const = 0;
     /// The encoder's settings, read again for each file.
     virtual EncoderOptions encoderOptions() const = 0;
-    virtual EstimateContext estimateContext() = 0;
+    /// The bytes the tags of a source's result will take.
+    virtual std::int64_t resultTagBytes(const std::filesystem::path &source) const = 0;
+    /// What the encoders' outputs for the run's files grow to in all, as estimated when the run
+    /// started; 0 when unknown.
+    virtual std::int64_t expectedOutputBytes() const = 0;
     virtual QString applicationTitle() const = 0;
     /// The number of checked rows as they were last counted.
     virtual int checkedCount() const = 0;

@@ -37,10 +37,8 @@ public:
 
     RunChoices runChoices() const override { return choices; }
     EncoderOptions encoderOptions() const override { return options; }
-    EstimateContext estimateContext() override
-    {
-        return EstimateContext { totals, 8, running() };
-    }
+    std::int64_t resultTagBytes(const std::filesystem::path &) const override { return 0; }
+    std::int64_t expectedOutputBytes() const override { return 0; }
     QString applicationTitle() const override { return QStringLiteral("Brimtoller"); }
     int checkedCount() const override { return checked; }
     int elapsedSeconds() const override { return 0; }
@@ -72,7 +70,6 @@ public:
     std::vector<Row> rows;
     RunChoices choices;
     EncoderOptions options { 128, 9, ChannelMode::Auto }; // the fastest quality
-    EstimateTotals totals;
     int checked = 0;
     std::vector<int> unchecked; // rows in the order the run unchecked them
     int scrolled = 0;

@@ -329,10 +329,7 @@ TEST_F(ResizeRunTest, AKilledProgramLeavesOnlyAHiddenTemporary)
 /// The estimate the run makes of a file's result, at the view's preset.
 double Estimate(const QString &source)
 {
-    EstimateTotals totals;
-    EstimateContext context { totals, 8, false };
-    AnalyseFile(source.toStdString(), 0, 0, context);
-    return totals.LastEstimate;
+    return static_cast<double>(AnalyseFile(source.toStdString(), 128).size.resultBytes);
 }
 
 TEST_F(ResizeRunTest, FreeSpaceMustHoldTheFilesStillBeingEncoded)
