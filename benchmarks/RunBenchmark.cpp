@@ -11,7 +11,6 @@
 #include "HeaderSearch.h"
 #include "IniFile.h"
 #include "ResizeRun.h"
-#include "StreamInfo.h"
 #include "TfrmMain.h"
 
 #include <QApplication>
