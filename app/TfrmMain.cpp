@@ -524,6 +524,6 @@ RowEstimateChoices TfrmMain::estimateChoices() const
     // The result carries the tag the transfer will write, and a mono mix sizes its stream.
     const bool keepTag = m_state.KeepTag;
     return RowEstimateChoices { PresetBitrate(ComboBox1->currentIndex()),
-                                [keepTag](const std::filesystem::path &source) { return ResultTagBytes(source, keepTag); },
-                                ComboBox4->currentIndex() == 2 };
+        [keepTag](const std::filesystem::path &source) { return ResultTagBytes(source, keepTag); },
+        ComboBox4->currentIndex() == 2 };
 }
