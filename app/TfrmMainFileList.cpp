@@ -114,19 +114,15 @@ void TfrmMain::addRows(const QStringList &fullPaths, AddProgress &progress, std:
     for (int i = 0; i < total; ++i) {
         const QString &fullPath = fullPaths[i];
         const QString name = QFileInfo(fullPath).fileName();
-        if (!IsResizedFileName(name)) {
+        const EarlierResults::Decision decision = earlier.next(name, [&] {
+            flushRows(pending); // the list shows every row added before the question
+            return AnswerOf(m_desktop.askAboutResizedFile(this, name, m_osVersionNumber));
+        });
+        if (decision == EarlierResults::Decision::Add) {
             pending.push_back(MakeRow(fullPath, choices));
-        } else {
-            const EarlierResults::Decision decision = earlier.next([&] {
-                flushRows(pending); // the list shows every row added before the question
-                return AnswerOf(m_desktop.askAboutResizedFile(this, name, m_osVersionNumber));
-            });
-            if (decision == EarlierResults::Decision::Add) {
-                pending.push_back(MakeRow(fullPath, choices));
-            } else if (decision == EarlierResults::Decision::Skip) {
-                if (ListView1->rowCount() == 0 && pending.empty())
-                    Button1->setEnabled(false);
-            }
+        } else if (decision == EarlierResults::Decision::Skip) {
+            if (ListView1->rowCount() == 0 && pending.empty())
+                Button1->setEnabled(false);
         }
         if (!progress.step(i + 1, total))
             break; // cancelled: what was added stays

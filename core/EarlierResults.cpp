@@ -1,7 +1,11 @@
 #include "EarlierResults.h"
 
-EarlierResults::Decision EarlierResults::next(const std::function<Answer()> &ask)
+#include "FileNames.h"
+
+EarlierResults::Decision EarlierResults::next(const QString &fileName, const std::function<Answer()> &ask)
 {
+    if (!IsResizedFileName(fileName))
+        return Decision::Add;
     if (!m_remembered && m_mode == 3) {
         m_answer = ask();
         m_remembered = m_answer == Answer::YesToAll || m_answer == Answer::NoToAll;

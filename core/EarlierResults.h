@@ -1,10 +1,13 @@
 #pragma once
 
+#include <QString>
+
 #include <cstdint>
 #include <functional>
 
-/// Whether files that are results of an earlier run join the list, for the files of one add:
-/// never, always, or as the user answers; an answer "to all" holds for the rest of the add.
+/// Whether the files of one add join the list. Any file does, except results of an earlier run
+/// (names ending in ".lite.mp3"): those join never, always, or as the user answers, and an answer
+/// "to all" holds for the rest of the add.
 class EarlierResults
 {
 public:
@@ -21,8 +24,8 @@ public:
         : m_mode(addFilesMode)
     { }
 
-    /// The decision on the next result of an earlier run; `ask` is called when the user must answer.
-    Decision next(const std::function<Answer()> &ask);
+    /// The decision on the next file of the add; `ask` is called when the user must answer.
+    Decision next(const QString &fileName, const std::function<Answer()> &ask);
 
 private:
     std::uint8_t m_mode;
