@@ -16,7 +16,7 @@ public:
     enum class Decision {
         Add,
         Skip, // the user, or the mode, said no
-        PassOver, // neither: a mode outside 1 to 3
+        PassOver, // neither: a mode outside 1 to 3, or an answer that is none of the four
     };
 
     /// `addFilesMode` as the settings keep it: 1 never, 2 always, 3 ask.
