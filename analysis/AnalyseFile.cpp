@@ -1,10 +1,9 @@
 #include "AnalyseFile.h"
 
-#include "AnalysisTexts.h"
-#include "BitratePresets.h"
-#include "EstimateSize.h"
 #include "HeaderSearch.h"
 #include "SourceAnalysis.h"
+
+#include <span>
 
 SizeEstimate EstimateOf(
     const SourceAnalysis &analysis, std::int32_t targetBitrate, std::int64_t resultTagBytes, bool monoOutput)
@@ -19,55 +18,49 @@ SizeEstimate EstimateOf(
     return estimate;
 }
 
-std::string AnalyseFile(const std::filesystem::path &path, std::int32_t targetBitrate,
-    std::uint8_t accumulate, EstimateContext &context)
-{
-    const SourceAnalysis analysis = AnalyseSource(path);
-    // The tag's size is asked for only where an estimate is made.
-    const auto tagBytes
-        = [&] { return context.resultTagBytes ? context.resultTagBytes(path) : std::int64_t { 0 }; };
-    return AnalysisAnswer(analysis, targetBitrate, accumulate, context, tagBytes);
-}
-
-std::string AnalysisAnswer(const SourceAnalysis &analysis, std::int32_t targetBitrate,
-    std::uint8_t accumulate, EstimateContext &context, const std::function<std::int64_t()> &resultTagBytes)
+EstimateOutcome EstimateOutcomeOf(const SourceAnalysis &analysis)
 {
     switch (analysis.outcome) {
     case SourceAnalysis::Outcome::Missing:
-        return std::string(AnalysisTexts::NoFile);
+        return EstimateOutcome::Missing;
     case SourceAnalysis::Outcome::Unreadable:
     case SourceAnalysis::Outcome::NoSync:
-        return std::string(AnalysisTexts::Error);
+        return EstimateOutcome::NoHeader;
     case SourceAnalysis::Outcome::SyncFound:
         break;
     }
-    // The texts follow the header at the first sync, as the list has always judged it; the
-    // estimate's figure comes from the first frame the analysis trusts.
-    StreamInfo info;
-    info.FileSize = analysis.fileSize;
-    info.HeaderBits = HeaderBitsOf(analysis.syncBytes);
-    if (!DecodeFields(info))
-        return std::string(AnalysisTexts::Error);
-    if (targetBitrate != 0)
-        return std::string(ResampleAnswer(info, targetBitrate));
-    if (info.SampleRateBits == "11")
-        return std::string(AnalysisTexts::Error);
-
-    const std::int64_t tagBytes = resultTagBytes ? resultTagBytes() : 0;
-    return EstimateSize(
-        EstimateOf(analysis, PresetBitrate(context.presetIndex), tagBytes, context.monoOutput), accumulate,
-        context);
+    // The list judges the header at the first sync; the estimate's figure comes from the first
+    // frame the analysis trusts, which a decodable sync header always provides.
+    const bool usable = MpegHeader::decode(std::span<const std::uint8_t>(analysis.syncBytes)).has_value();
+    return usable && analysis.header ? EstimateOutcome::Estimated : EstimateOutcome::NoHeader;
 }
 
-std::optional<StreamInfo> FirstFrameInfo(const std::filesystem::path &path)
+FileEstimate AnalyseFile(const std::filesystem::path &path, std::int32_t targetBitrate,
+    const ResultTagBytesOf &resultTagBytes, bool monoOutput)
+{
+    const SourceAnalysis analysis = AnalyseSource(path);
+    const auto tagBytes = [&] { return resultTagBytes ? resultTagBytes(path) : std::int64_t { 0 }; };
+    return EstimateFile(analysis, targetBitrate, tagBytes, monoOutput);
+}
+
+FileEstimate EstimateFile(const SourceAnalysis &analysis, std::int32_t targetBitrate,
+    const std::function<std::int64_t()> &resultTagBytes, bool monoOutput)
+{
+    FileEstimate estimate;
+    estimate.outcome = EstimateOutcomeOf(analysis);
+    estimate.size.sourceBytes = analysis.fileSize;
+    if (estimate.outcome != EstimateOutcome::Estimated)
+        return estimate;
+    estimate.resultTagBytes = resultTagBytes ? resultTagBytes() : 0;
+    estimate.size = EstimateOf(analysis, targetBitrate, estimate.resultTagBytes, monoOutput);
+    estimate.basis = analysis.basis();
+    return estimate;
+}
+
+std::optional<MpegHeader> FirstFrameHeader(const std::filesystem::path &path)
 {
     const HeaderSearch search = FindFrameHeader(path);
     if (search.outcome != HeaderSearch::Outcome::Found)
         return std::nullopt;
-    StreamInfo info;
-    info.FileSize = search.fileSize;
-    info.HeaderBits = HeaderBitsOf(search.headerBytes);
-    if (!DecodeFields(info))
-        return std::nullopt;
-    return info;
+    return MpegHeader::decode(std::span<const std::uint8_t>(search.headerBytes));
 }

@@ -1,38 +1,51 @@
 #pragma once
 
-#include "EstimateContext.h"
 #include "EstimateSize.h"
-#include "StreamInfo.h"
+#include "LameOutput.h"
+#include "MpegHeader.h"
 
 #include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <optional>
-#include <string>
 
 struct SourceAnalysis;
 
-/// Analyses the first MPEG audio frame header of a file.
-///
-/// `targetBitrate` 0 is the estimate mode: the result is the size text of the file the preset
-/// selected in the context will produce, tags included (`accumulate` 1 adds it to the totals while
-/// no run is active). Any other `targetBitrate` asks whether the encoder must resample: "2" or "1".
-/// A missing file gives "0"; a file without a usable header, or one that cannot be read, "错误 ".
-/// Leading ID3v2 tags are skipped, so a tag holding a picture does not hide the audio.
-std::string AnalyseFile(const std::filesystem::path &path, std::int32_t targetBitrate,
-    std::uint8_t accumulate, EstimateContext &context);
+/// What the estimate of one file gives: how it came out, the figures at the bitrate asked for, and
+/// what the estimate at any other bitrate needs without reading the file again.
+struct FileEstimate
+{
+    EstimateOutcome outcome = EstimateOutcome::Missing;
+    SizeEstimate size; // the source's size whenever it was read; the rest only when Estimated
+    std::optional<EstimateBasis> basis; // set exactly when Estimated
+    std::int64_t resultTagBytes = 0; // the tags the result will carry; asked for only when Estimated
+};
 
-/// AnalyseFile's answer for an analysis already made; `resultTagBytes` is asked only for an
-/// estimate (unset: no tag).
-std::string AnalysisAnswer(const SourceAnalysis &analysis, std::int32_t targetBitrate,
-    std::uint8_t accumulate, EstimateContext &context,
-    const std::function<std::int64_t()> &resultTagBytes = {});
+/// The bytes a source's result will take for its tags; unset counts none.
+using ResultTagBytesOf = std::function<std::int64_t(const std::filesystem::path &source)>;
+
+/// How the estimate of an analysed file comes out. The header at the first sync after the leading
+/// tags decides, and a rejected header does not resume the search: a reserved version, layer or
+/// sample-rate index, or a free-format or bad bitrate index there gives NoHeader, as do a file
+/// that cannot be read and one without any sync.
+EstimateOutcome EstimateOutcomeOf(const SourceAnalysis &analysis);
+
+/// Analyses a file and estimates its result at `targetBitrate` kbit/s, tags included; a bitrate
+/// that is not positive estimates a result of no bytes. Leading ID3v2 tags are skipped, so a tag
+/// holding a picture does not hide the audio.
+FileEstimate AnalyseFile(const std::filesystem::path &path, std::int32_t targetBitrate,
+    const ResultTagBytesOf &resultTagBytes = {}, bool monoOutput = false);
+
+/// AnalyseFile for an analysis already made; `resultTagBytes` is asked only for a file that gets an
+/// estimate.
+FileEstimate EstimateFile(const SourceAnalysis &analysis, std::int32_t targetBitrate,
+    const std::function<std::int64_t()> &resultTagBytes = {}, bool monoOutput = false);
 
 /// The estimate of a source at `targetBitrate` with a result tag of `resultTagBytes`: nothing but
 /// the source's size when it has no usable first frame or the bitrate is not positive.
 SizeEstimate EstimateOf(const SourceAnalysis &analysis, std::int32_t targetBitrate,
     std::int64_t resultTagBytes, bool monoOutput = false);
 
-/// What the first frame header of a file decodes to, or nothing when the file has no header that
-/// decodes (the same header AnalyseFile judges).
-std::optional<StreamInfo> FirstFrameInfo(const std::filesystem::path &path);
+/// The header at the first sync of a file, the one EstimateOutcomeOf judges; nothing when the file
+/// has no sync or the header there does not decode.
+std::optional<MpegHeader> FirstFrameHeader(const std::filesystem::path &path);

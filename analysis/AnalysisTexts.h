@@ -6,8 +6,6 @@
 namespace AnalysisTexts {
 inline constexpr std::string_view NoFile = "0";
 inline constexpr std::string_view Error = "错误 ";
-inline constexpr std::string_view KeepRate = "1";
-inline constexpr std::string_view Resample = "2";
 
 inline constexpr std::string_view Bytes = " 字节 ";
 inline constexpr std::string_view KiloBytes = " Kb";

@@ -6,11 +6,11 @@
 
 struct BitratePreset
 {
-    std::string_view text; // what ComboBox1 shows; the sample rate in it is for display only
+    std::string_view text; // the name the user picks it by; the sample rate in it is for display only
     std::int32_t bitrate; // kbit/s handed to the encoder
 };
 
-// The 13 target presets, in the order of ComboBox1.
+// The 13 target presets, in the order they are offered.
 inline constexpr std::array<BitratePreset, 13> BitratePresets { {
     { "32kbit 11025Hz", 32 },
     { "40kbit 16000Hz", 40 },
@@ -29,5 +29,5 @@ inline constexpr std::array<BitratePreset, 13> BitratePresets { {
 
 inline constexpr int DefaultPresetIndex = 5;
 
-/// Bitrate in kbit/s of the preset at `index`, or 0 for an index outside the table.
+/// Bitrate in kbit/s of the preset at `index` in the table, or 0 for an index outside it.
 std::int32_t PresetBitrate(std::int32_t index);

@@ -1,18 +1,18 @@
 #include "EstimateSize.h"
 
+#include "AnalysisTexts.h"
 #include "SizeText.h"
 
-std::string EstimateSize(const SizeEstimate &estimate, std::uint8_t accumulate, EstimateContext &context)
+std::string EstimateText(
+    EstimateOutcome outcome, const SizeEstimate &estimate, std::string_view decimalSeparator)
 {
-    EstimateTotals &totals = context.totals;
-    totals.Ratio = estimate.sourceBytes > 0
-        ? static_cast<float>(
-            static_cast<double>(estimate.encoderOutputBytes) / static_cast<double>(estimate.sourceBytes))
-        : 0.0f;
-    totals.LastEstimate = static_cast<float>(estimate.resultBytes);
-    if (!context.running && accumulate == 1) {
-        totals.Total = totals.Total + totals.LastEstimate;
-        totals.OutputTotal = totals.OutputTotal + static_cast<float>(estimate.encoderOutputBytes);
+    switch (outcome) {
+    case EstimateOutcome::Missing:
+        return std::string(AnalysisTexts::NoFile);
+    case EstimateOutcome::NoHeader:
+        return std::string(AnalysisTexts::Error);
+    case EstimateOutcome::Estimated:
+        break;
     }
-    return SizeToText(totals.LastEstimate, context.decimalSeparator);
+    return SizeToText(static_cast<float>(estimate.resultBytes), decimalSeparator);
 }

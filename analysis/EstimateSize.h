@@ -1,9 +1,8 @@
 #pragma once
 
-#include "EstimateContext.h"
-
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 /// One file's estimate, in bytes.
 struct SizeEstimate
@@ -13,9 +12,14 @@ struct SizeEstimate
     std::int64_t encoderOutputBytes = 0; // what the encoder's own output grows to while it runs
 };
 
-/// Records an estimate in the context's totals and returns the result's size text.
-///
-/// Ratio becomes encoderOutputBytes / sourceBytes (0 for an empty source) and LastEstimate the
-/// result's bytes, each rounded once to single precision; LastEstimate is added to Total, and the
-/// encoder's output to OutputTotal, only while no run is active and when `accumulate` is exactly 1.
-std::string EstimateSize(const SizeEstimate &estimate, std::uint8_t accumulate, EstimateContext &context);
+/// How the estimate of a file came out.
+enum class EstimateOutcome {
+    Missing, // no such file
+    NoHeader, // no usable first frame header, or the file cannot be read
+    Estimated, // the figures of the SizeEstimate hold
+};
+
+/// The estimate as the list shows it: "0" for a missing file, "错误 " without a usable header,
+/// else the size text of the result's bytes, rounded once to single precision.
+std::string EstimateText(
+    EstimateOutcome outcome, const SizeEstimate &estimate, std::string_view decimalSeparator);

@@ -40,10 +40,22 @@ std::string SizeToText(float bytes, std::string_view decimalSeparator)
     return number.append(unit);
 }
 
-std::string FileSizeText(const std::filesystem::path &path, std::string_view decimalSeparator)
+std::optional<std::int64_t> FileLength(const std::filesystem::path &path)
 {
     const SourceFile file(path);
     if (!file.isOpen())
+        return std::nullopt;
+    return file.size();
+}
+
+std::string FileSizeText(std::optional<std::int64_t> length, std::string_view decimalSeparator)
+{
+    if (!length)
         return std::string(AnalysisTexts::Error);
-    return SizeToText(static_cast<float>(file.size()), decimalSeparator);
+    return SizeToText(static_cast<float>(*length), decimalSeparator);
+}
+
+std::string FileSizeText(const std::filesystem::path &path, std::string_view decimalSeparator)
+{
+    return FileSizeText(FileLength(path), decimalSeparator);
 }

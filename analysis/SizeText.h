@@ -1,6 +1,8 @@
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -8,6 +10,12 @@
 /// Up to 15 significant digits with the given decimal separator; with a comma as separator the
 /// number is cut two digits after it, without rounding ("2,98 Mb").
 std::string SizeToText(float bytes, std::string_view decimalSeparator);
+
+/// The length of a file in bytes, or nothing when the file cannot be opened.
+std::optional<std::int64_t> FileLength(const std::filesystem::path &path);
+
+/// The size text of a file's length as FileLength gives it, or "错误 " for none.
+std::string FileSizeText(std::optional<std::int64_t> length, std::string_view decimalSeparator);
 
 /// The size text of a file's length, or "错误 " when the file cannot be opened.
 std::string FileSizeText(const std::filesystem::path &path, std::string_view decimalSeparator);

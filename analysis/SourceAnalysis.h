@@ -28,7 +28,7 @@ struct SourceAnalysis
     TagBounds tags;
 
     /// The first offset after the leading tags whose first eleven bits are set, and the four bytes
-    /// a window read there holds (see HeaderSearch); the list's texts are decided from these.
+    /// a window read there holds (see HeaderSearch); the list judges the header in these bytes.
     std::int64_t syncOffset = -1;
     std::array<std::uint8_t, 4> syncBytes {};
 

@@ -1,16 +1,14 @@
 #pragma once
 
-#include "EstimateTotals.h"
 #include "Settings.h"
 
 #include <QString>
 
-/// The values that live as long as the program: the estimate totals, the last count of checked
-/// rows, the seconds the current run has taken, the settings last read from the file, the folders
-/// of the latest add, and the application title that message captions and the task's text show.
+/// The values that live as long as the program: the last count of checked rows, the seconds the
+/// current run's display shows, the settings last read from the file, the folders of the latest
+/// add, and the application title that message captions and the task's text show.
 struct AppState
 {
-    EstimateTotals Totals;
     int ElapsedSeconds = 0; // timer ticks since the run began; 0 while idle
     int CheckedCount = 0;
     // As last read. The window's own choices (quality, preset, mode, priority) are then the

@@ -1,5 +1,10 @@
 #include "FileListModel.h"
 
+#include "EstimateSize.h"
+#include "SizeText.h"
+
+#include <QLocale>
+
 #include <algorithm>
 
 namespace {
@@ -24,7 +29,15 @@ QString Heading(int column)
 
 FileListModel::FileListModel(QObject *parent)
     : QAbstractTableModel(parent)
+    , m_decimalSeparator(QString(QLocale().decimalPoint()).toStdString())
 { }
+
+void FileListModel::setDecimalSeparator(const QString &separator)
+{
+    m_decimalSeparator = separator.toStdString();
+    if (!m_rows.empty())
+        emit dataChanged(index(0, SizeColumn), index(rowCount() - 1, EstimateColumn), { Qt::DisplayRole });
+}
 
 int FileListModel::rowCount(const QModelIndex &parent) const
 {
@@ -45,9 +58,9 @@ QString FileListModel::text(int row, int column) const
     case TargetColumn:
         return r.target;
     case SizeColumn:
-        return r.sizeText;
+        return QString::fromStdString(FileSizeText(r.sourceBytes, m_decimalSeparator));
     case EstimateColumn:
-        return r.estimateText;
+        return QString::fromStdString(EstimateText(r.estimate.outcome, r.estimate.size, m_decimalSeparator));
     default:
         return QString();
     }

@@ -5,6 +5,7 @@
 #include <QAbstractTableModel>
 
 #include <functional>
+#include <string>
 #include <vector>
 
 /// The rows of the file list as a table of four columns (source, target, source size, estimated
@@ -26,8 +27,10 @@ public:
     QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
 
     const FileRow &row(int index) const { return m_rows[static_cast<std::size_t>(index)]; }
-    /// The text of a cell as the list shows it.
+    /// The text of a cell as the list shows it: the sizes are written when they are shown.
     QString text(int row, int column) const;
+    /// The decimal separator of the size texts; the user's locale's unless set.
+    void setDecimalSeparator(const QString &separator);
     bool isChecked(int index) const { return row(index).checked; }
     void setChecked(int index, bool checked);
     /// Sets or clears every row's check box.
@@ -41,10 +44,10 @@ public:
     /// ignored); the other rows keep their order.
     void removeRowNumbers(std::vector<int> rows);
     void clear();
-    /// Lets `estimate` renew every row's estimate, first row to last (its text and what it keeps for
-    /// other presets); the other columns stay.
+    /// Lets `estimate` renew every row's estimate, first row to last; the other columns stay.
     void updateEstimates(const std::function<void(FileRow &)> &estimate);
 
 private:
     std::vector<FileRow> m_rows;
+    std::string m_decimalSeparator;
 };

@@ -26,7 +26,6 @@
 #include <QIcon>
 #include <QKeyEvent>
 #include <QLabel>
-#include <QLocale>
 #include <QMenu>
 #include <QMenuBar>
 #include <QProgressBar>
@@ -497,8 +496,8 @@ PresetTotals TfrmMain::checkedRowTotals(int &unestimated) const
         const FileRow &row = rows.row(i);
         if (!row.checked)
             continue;
-        if (row.basis)
-            totals.add(*row.basis, row.resultTagBytes, mono);
+        if (row.estimate.basis)
+            totals.add(*row.estimate.basis, row.estimate.resultTagBytes, mono);
         else
             ++unestimated;
     }
@@ -542,12 +541,11 @@ void TfrmMain::About2Click()
     about.exec();
 }
 
-EstimateContext TfrmMain::estimateContext()
+RowEstimateChoices TfrmMain::estimateChoices() const
 {
     // The result carries the tag the transfer will write, and a mono mix sizes its stream.
     const bool keepTag = m_state.settings.KeepTag;
-    return EstimateContext { m_state.Totals, ComboBox1->currentIndex(), m_run->isRunning(),
-        Utf8(QLocale().decimalPoint()),
+    return RowEstimateChoices { PresetBitrate(ComboBox1->currentIndex()),
         [keepTag](const std::filesystem::path &source) { return ResultTagBytes(source, keepTag); },
         ComboBox4->currentIndex() == 2 };
 }

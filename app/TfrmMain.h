@@ -2,9 +2,9 @@
 
 #include "AppEnvironment.h"
 #include "AppState.h"
-#include "EstimateContext.h"
 #include "FileRow.h"
 #include "PresetFit.h"
+#include "RowEstimate.h"
 #include "RunData.h"
 
 #include <QIcon>
@@ -115,9 +115,9 @@ public:
     std::vector<RunItem> runItems() const;
     RunSettings runSettings() const;
 
-    /// What the estimate needs right now: the totals, the selected preset, the running flag and the
-    /// user's decimal separator.
-    EstimateContext estimateContext();
+    /// What a row's estimate needs right now: the selected preset's bitrate, the tag the transfer will
+    /// write, and whether the encoder mixes down to mono.
+    RowEstimateChoices estimateChoices() const;
 
 protected:
     void closeEvent(QCloseEvent *event) override;
@@ -133,7 +133,6 @@ private:
     void setListCommandsEnabled(bool enabled);
     void updateFitSize();
     void addRows(const QStringList &fullPaths, AddProgress &progress, std::vector<FileRow> &pending);
-    FileRow makeRow(const QString &fullPath, EstimateContext &context);
     void flushRows(std::vector<FileRow> &pending);
     void afterAdding();
     bool runInProgress() const;

@@ -3,14 +3,12 @@
 #include "TfrmMain.h"
 
 #include "AddProgress.h"
-#include "AnalyseFile.h"
-#include "AnalysisTexts.h"
 #include "Desktop.h"
 #include "DroppedFiles.h"
+#include "EarlierResults.h"
 #include "FileListView.h"
 #include "FileNames.h"
-#include "SizeText.h"
-#include "SourceAnalysis.h"
+#include "RowEstimate.h"
 #include "TfrmYesNo.h"
 
 #include <QAction>
@@ -22,27 +20,20 @@
 
 namespace {
 
-QString Text(const std::string &utf8)
+EarlierResults::Answer AnswerOf(int modalResult)
 {
-    return QString::fromStdString(utf8);
-}
-
-// Estimates a row's file at the selected preset, as the list shows it, and keeps what the estimate
-// at any other preset needs. The result's tag size is read only for a file that gets an estimate.
-void Estimate(FileRow &row, std::uint8_t accumulate, EstimateContext &context)
-{
-    const std::filesystem::path source = LocalPath(row.source);
-    const SourceAnalysis analysis = AnalyseSource(source);
-    std::int64_t tagBytes = 0;
-    const auto resultTagBytes = [&] {
-        tagBytes = context.resultTagBytes ? context.resultTagBytes(source) : 0;
-        return tagBytes;
-    };
-    const std::string text = AnalysisAnswer(analysis, 0, accumulate, context, resultTagBytes);
-    row.estimateText = Text(text);
-    const bool estimated = analysis.header && text != AnalysisTexts::Error && text != AnalysisTexts::NoFile;
-    row.basis = estimated ? std::optional(analysis.basis()) : std::nullopt;
-    row.resultTagBytes = tagBytes;
+    switch (modalResult) {
+    case TfrmYesNo::Yes:
+        return EarlierResults::Answer::Yes;
+    case TfrmYesNo::YesToAll:
+        return EarlierResults::Answer::YesToAll;
+    case TfrmYesNo::No:
+        return EarlierResults::Answer::No;
+    case TfrmYesNo::NoToAll:
+        return EarlierResults::Answer::NoToAll;
+    default:
+        return EarlierResults::Answer::Other;
+    }
 }
 
 } // namespace
@@ -117,51 +108,26 @@ void TfrmMain::afterAdding()
 
 void TfrmMain::addRows(const QStringList &fullPaths, AddProgress &progress, std::vector<FileRow> &pending)
 {
-    EstimateContext context = estimateContext();
-    bool remembered = false;
-    int answer = 0;
+    const RowEstimateChoices choices = estimateChoices();
+    EarlierResults earlier(m_state.settings.AddFilesMode);
     const int total = static_cast<int>(fullPaths.size());
     for (int i = 0; i < total; ++i) {
         const QString &fullPath = fullPaths[i];
         const QString name = QFileInfo(fullPath).fileName();
-        if (!IsResizedFileName(name)) {
-            pending.push_back(makeRow(fullPath, context));
-        } else {
-            // A result of an earlier run.
-            if (!remembered && m_state.settings.AddFilesMode == 3) {
-                flushRows(pending); // the list shows every row added before the question
-                answer = m_desktop.askAboutResizedFile(this, name, m_osVersionNumber);
-                remembered = answer == TfrmYesNo::YesToAll || answer == TfrmYesNo::NoToAll;
-            }
-            if (m_state.settings.AddFilesMode == 1)
-                answer = TfrmYesNo::NoToAll;
-            else if (m_state.settings.AddFilesMode == 2)
-                answer = TfrmYesNo::YesToAll;
-
-            if (answer == TfrmYesNo::Yes || answer == TfrmYesNo::YesToAll) {
-                pending.push_back(makeRow(fullPath, context));
-            } else if (answer == TfrmYesNo::No || answer == TfrmYesNo::NoToAll) {
-                if (ListView1->rowCount() == 0 && pending.empty())
-                    Button1->setEnabled(false);
-            }
-            // Any other answer comes from a mode outside 1 to 3: the file is passed over.
+        const EarlierResults::Decision decision = earlier.next(name, [&] {
+            flushRows(pending); // the list shows every row added before the question
+            return AnswerOf(m_desktop.askAboutResizedFile(this, name, m_osVersionNumber));
+        });
+        if (decision == EarlierResults::Decision::Add) {
+            pending.push_back(MakeRow(fullPath, choices));
+        } else if (decision == EarlierResults::Decision::Skip) {
+            if (ListView1->rowCount() == 0 && pending.empty())
+                Button1->setEnabled(false);
         }
         if (!progress.step(i + 1, total))
             break; // cancelled: what was added stays
     }
     flushRows(pending);
-}
-
-FileRow TfrmMain::makeRow(const QString &fullPath, EstimateContext &context)
-{
-    FileRow row;
-    row.source = fullPath;
-    row.target = TargetPath(FolderOf(fullPath), QFileInfo(fullPath).fileName());
-    const std::filesystem::path local = LocalPath(fullPath);
-    row.sizeText = Text(FileSizeText(local, context.decimalSeparator));
-    // The row is added whatever the analysis says: a file without a usable header shows "错误 ".
-    Estimate(row, 0, context);
-    return row;
 }
 
 void TfrmMain::flushRows(std::vector<FileRow> &pending)
@@ -172,9 +138,8 @@ void TfrmMain::flushRows(std::vector<FileRow> &pending)
 
 void TfrmMain::ComboBox1Change()
 {
-    EstimateContext context = estimateContext();
-    ListView1->rows()->updateEstimates(
-        [&context](FileRow &row) { Estimate(row, row.checked ? 1 : 0, context); });
+    const RowEstimateChoices choices = estimateChoices();
+    ListView1->rows()->updateEstimates([&choices](FileRow &row) { EstimateRow(row, choices); });
 }
 
 int TfrmMain::CountChecked()

@@ -1,5 +1,6 @@
 #include "BatchMode.h"
 
+#include "AnalyseFile.h"
 #include "BitratePresets.h"
 #include "DroppedFiles.h"
 #include "EncoderJobs.h"
@@ -273,14 +274,15 @@ bool BatchMode::collect()
             entry.item.id = static_cast<int>(m_entries.size());
             entry.item.source = file;
             entry.item.target = TargetPathOf(file);
-            const SourceAnalysis analysis = AnalyseSource(file);
-            entry.sourceBytes = analysis.fileSize;
-            if (analysis.header) {
-                entry.item.basis = analysis.basis();
-                entry.item.resultTagBytes = ResultTagBytes(file, m_settings.keepWholeTag);
-                entry.estimate
-                    = EstimateResultBytes(*entry.item.basis, m_settings.bitrate, entry.item.resultTagBytes, mono);
-            }
+            // Estimated as the window estimates a row.
+            const FileEstimate estimate = AnalyseFile(
+                file, m_settings.bitrate,
+                [keep = m_settings.keepWholeTag](const fs::path &source) { return ResultTagBytes(source, keep); },
+                mono);
+            entry.sourceBytes = estimate.size.sourceBytes;
+            entry.item.basis = estimate.basis;
+            entry.item.resultTagBytes = estimate.resultTagBytes;
+            entry.estimate = estimate.outcome == EstimateOutcome::Estimated ? estimate.size.resultBytes : 0;
             m_entries.push_back(entry);
             ++files;
         }

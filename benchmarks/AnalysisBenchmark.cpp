@@ -118,11 +118,9 @@ const BenchFiles &Files()
 void BM_AnalyseTaggedSong(benchmark::State &state)
 {
     const fs::path path = Files().path(BenchFiles::TaggedSong);
-    EstimateTotals totals;
-    EstimateContext context { totals, 5 };
     for (auto _ : state)
-        benchmark::DoNotOptimize(AnalyseFile(path, 0, 0, context));
-    if (AnalyseFile(path, 0, 0, context).find(" Kb") == std::string::npos)
+        benchmark::DoNotOptimize(AnalyseFile(path, 80));
+    if (AnalyseFile(path, 80).outcome != EstimateOutcome::Estimated)
         state.SkipWithError("the tagged song did not give an estimate");
 }
 BENCHMARK(BM_AnalyseTaggedSong)->Unit(benchmark::kMicrosecond);
@@ -130,13 +128,11 @@ BENCHMARK(BM_AnalyseTaggedSong)->Unit(benchmark::kMicrosecond);
 void BM_AnalyseFileWithoutSync(benchmark::State &state)
 {
     const fs::path path = Files().path(BenchFiles::NoSync);
-    EstimateTotals totals;
-    EstimateContext context { totals, 5 };
     for (auto _ : state)
-        benchmark::DoNotOptimize(AnalyseFile(path, 0, 0, context));
+        benchmark::DoNotOptimize(AnalyseFile(path, 80));
     state.SetBytesProcessed(
         static_cast<std::int64_t>(state.iterations()) * static_cast<std::int64_t>(fs::file_size(path)));
-    if (AnalyseFile(path, 0, 0, context) != "错误 ")
+    if (AnalyseFile(path, 80).outcome != EstimateOutcome::NoHeader)
         state.SkipWithError("the file without sync was not an error");
 }
 BENCHMARK(BM_AnalyseFileWithoutSync)->Unit(benchmark::kMillisecond);
@@ -180,11 +176,9 @@ BENCHMARK(BM_AnalyseSourceOfCoveredSong)->Unit(benchmark::kMicrosecond);
 void BM_AnalyseFileEstimateOfCoveredSong(benchmark::State &state)
 {
     const fs::path path = Files().path(BenchFiles::CoveredSong);
-    EstimateTotals totals;
-    EstimateContext context { totals, 5 };
     const std::int64_t before = BytesReadSoFar();
     for (auto _ : state)
-        benchmark::DoNotOptimize(AnalyseFile(path, 0, 0, context));
+        benchmark::DoNotOptimize(AnalyseFile(path, 80));
     state.counters["bytes_read_per_file"] = benchmark::Counter(
         static_cast<double>(BytesReadSoFar() - before) / static_cast<double>(state.iterations()));
 }

@@ -12,7 +12,6 @@
 #include "HeaderSearch.h"
 #include "IniFile.h"
 #include "ResizeRun.h"
-#include "StreamInfo.h"
 #include "TfrmMain.h"
 
 #include <QApplication>

@@ -20,7 +20,7 @@ char ModeLetter(ChannelMode mode);
 /// The nice value the encoder runs at: -5, 0, 10 or 19.
 int NiceValue(Priority priority);
 
-/// The channel mode and the priority of the window's lists and the settings file, by item; an
-/// item outside the list is Auto and Normal.
+/// The channel mode (0 auto, 1 stereo, 2 mono) and the priority (0 above normal, 1 normal,
+/// 2 below normal, 3 low) by the number the settings file keeps; any other number is Auto and Normal.
 ChannelMode ChannelModeOfItem(int item);
 Priority PriorityOfItem(int item);

@@ -4,10 +4,11 @@
 #include "HeaderSearch.h"
 #include "SizeText.h"
 #include "SourceAnalysis.h"
-#include "StreamInfo.h"
 #include "TempDir.h"
 
 #include <gtest/gtest.h>
+
+#include <functional>
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -29,16 +30,14 @@ const Bytes JpegStart { 0xFF, 0xD8, 0xFF, 0xE0 };
 class AnalyseFileTest : public testing::Test
 {
 protected:
-    std::string Analyse(const Bytes &bytes, std::int32_t target = 0, std::uint8_t accumulate = 0)
+    FileEstimate Analyse(const Bytes &bytes)
     {
         WriteBytes(file, bytes);
-        return AnalyseFile(file, target, accumulate, context);
+        return AnalyseFile(file, PresetBitrate(DefaultPresetIndex));
     }
 
     TempDir dir;
     std::filesystem::path file = dir / "song.mp3";
-    EstimateTotals totals;
-    EstimateContext context { totals, 5 };
 };
 
 struct BytesCase
@@ -46,8 +45,8 @@ struct BytesCase
     const char *name;
     Bytes bytes;
     std::int64_t sync; // where the search stops; -1: no sync at all
-    bool estimates; // estimate mode gives a size text rather than "错误 "
-    const char *at192; // resample check at 192 kbit/s
+    bool estimates; // the list shows a size rather than "错误 "
+    bool resampleAt192; // the encoder is told to resample for 192 kbit/s
 };
 
 void PrintTo(const BytesCase &c, std::ostream *os)
@@ -62,58 +61,65 @@ class AnalyseBytesTest : public AnalyseFileTest, public testing::WithParamInterf
 TEST_P(AnalyseBytesTest, EstimateAndResampleCheck)
 {
     const BytesCase &c = GetParam();
-    const std::string estimate = Analyse(c.bytes, 0);
-    EXPECT_EQ(AnalyseSource(file).syncOffset, c.sync);
+    const FileEstimate estimate = Analyse(c.bytes);
+    const SourceAnalysis analysis = AnalyseSource(file);
+    EXPECT_EQ(analysis.syncOffset, c.sync);
+    EXPECT_EQ(estimate.size.sourceBytes, static_cast<std::int64_t>(c.bytes.size()));
     if (c.estimates) {
-        // The figure is the estimate of the analysis behind the text, at the preset selected.
-        const SourceAnalysis analysis = AnalyseSource(file);
-        ASSERT_TRUE(analysis.header.has_value());
-        const std::int64_t bytes = EstimateResultBytes(analysis.basis(), PresetBitrate(5), 0);
+        // The figure is the estimate of the analysis behind the outcome, at the bitrate asked for.
+        ASSERT_EQ(estimate.outcome, EstimateOutcome::Estimated);
+        ASSERT_TRUE(estimate.basis.has_value());
+        const std::int64_t bytes = EstimateResultBytes(*estimate.basis, 80, 0);
         EXPECT_GT(bytes, 0);
-        EXPECT_EQ(totals.LastEstimate, static_cast<float>(bytes));
-        EXPECT_EQ(estimate, SizeToText(static_cast<float>(bytes), "."));
+        EXPECT_EQ(estimate.size.resultBytes, bytes);
+        EXPECT_EQ(
+            EstimateText(estimate.outcome, estimate.size, "."), SizeToText(static_cast<float>(bytes), "."));
     } else {
-        EXPECT_EQ(estimate, AnalysisTexts::Error);
+        EXPECT_EQ(estimate.outcome, EstimateOutcome::NoHeader);
+        EXPECT_FALSE(estimate.basis.has_value());
+        EXPECT_EQ(EstimateText(estimate.outcome, estimate.size, "."), AnalysisTexts::Error);
     }
-    EXPECT_EQ(Analyse(c.bytes, 192), c.at192);
+    EXPECT_EQ(analysis.needsResample(192), c.resampleAt192);
 }
 
 INSTANTIATE_TEST_SUITE_P(Files, AnalyseBytesTest,
-    testing::Values(BytesCase { "HeaderAtStart", Mpeg1Layer3At128 + Fill(996), 0, true, "1" },
-        BytesCase { "Mpeg2HeaderAfterZeros", Fill(40) + Mpeg2Layer3At64 + Fill(756), 40, true, "2" },
-        BytesCase { "EmptyFile", {}, -1, false, "错误 " },
-        BytesCase { "NoElevenOneBits", Fill(3000, 0x7F), -1, false, "错误 " },
+    testing::Values(BytesCase { "HeaderAtStart", Mpeg1Layer3At128 + Fill(996), 0, true, false },
+        BytesCase { "Mpeg2HeaderAfterZeros", Fill(40) + Mpeg2Layer3At64 + Fill(756), 40, true, true },
+        BytesCase { "EmptyFile", {}, -1, false, false },
+        BytesCase { "NoElevenOneBits", Fill(3000, 0x7F), -1, false, false },
         // 7F F0 holds the sync at bit 2; the search moves on byte by byte to FF FB.
         BytesCase { "MisalignedSyncFirst", Bytes { 0x00, 0x7F, 0xF0, 0x00 } + Mpeg1Layer3At128 + Fill(992), 4,
-            true, "1" },
-        BytesCase { "MisalignedSyncAtEnd", Fill(10) + Bytes { 0x7F, 0xF0 }, -1, false, "错误 " },
+            true, false },
+        BytesCase { "MisalignedSyncAtEnd", Fill(10) + Bytes { 0x7F, 0xF0 }, -1, false, false },
         BytesCase { "RejectedHeaderDoesNotResume",
-            Bytes { 0xFF, 0xFB, 0x00, 0x64 } + Mpeg1Layer3At128 + Fill(992), 0, false, "错误 " },
-        BytesCase { "FreeFormat", Bytes { 0xFF, 0xFB, 0x00, 0x64 } + Fill(996), 0, false, "错误 " },
-        BytesCase { "SampleRateIndex11", Bytes { 0xFF, 0xF3, 0x8C, 0x44 } + Fill(996), 0, false, "2" },
+            Bytes { 0xFF, 0xFB, 0x00, 0x64 } + Mpeg1Layer3At128 + Fill(992), 0, false, false },
+        BytesCase { "FreeFormat", Bytes { 0xFF, 0xFB, 0x00, 0x64 } + Fill(996), 0, false, false },
+        // A reserved sample rate leaves no header to resample.
+        BytesCase { "SampleRateIndex11", Bytes { 0xFF, 0xF3, 0x8C, 0x44 } + Fill(996), 0, false, false },
         // A 2-byte read at the end leaves the window's third byte as the last byte of the file, so
         // FF E2 reads as FF E2 E2 E2: MPEG 2.5 Layer III at 160 kbit/s.
-        BytesCase { "ShortReadRepeatsLastByte", Bytes { 0x00, 0xFF, 0xE2 }, 1, true, "2" },
+        BytesCase { "ShortReadRepeatsLastByte", Bytes { 0x00, 0xFF, 0xE2 }, 1, true, true },
         // With no earlier read the window's third byte is still zero: free format.
-        BytesCase { "ShortReadWithoutEarlierRead", Bytes { 0xFF, 0xE2 }, 0, false, "错误 " },
+        BytesCase { "ShortReadWithoutEarlierRead", Bytes { 0xFF, 0xE2 }, 0, false, false },
         // A 1-byte read leaves the window's second byte as the last byte: FF FF, a sync, but a
         // header with the bad bitrate index.
-        BytesCase { "LoneFFAtEnd", Fill(20) + Bytes { 0xFF }, 20, false, "错误 " },
+        BytesCase { "LoneFFAtEnd", Fill(20) + Bytes { 0xFF }, 20, false, false },
         // A leading ID3v2 tag whose picture holds FF D8 FF E0 is skipped: the frame after it counts.
         BytesCase { "TagWithPictureIsSkipped",
-            Id3v2Header(20) + Fill(6) + JpegStart + Fill(10) + Mpeg1Layer3At128 + Fill(966), 30, true, "1" },
+            Id3v2Header(20) + Fill(6) + JpegStart + Fill(10) + Mpeg1Layer3At128 + Fill(966), 30, true,
+            false },
         BytesCase { "StackedTagsAreSkipped",
             Id3v2Header(4) + JpegStart + Id3v2Header(4) + JpegStart + Mpeg2Layer3At64 + Fill(768), 28, true,
-            "2" },
+            true },
         BytesCase { "FooterFlagSkipsTenMore",
             Id3v2Header(4, 0x10) + JpegStart + Bytes { '3', 'D', 'I', 4, 0, 0x10, 0, 0, 0, 4 }
                 + Mpeg1Layer3At128 + Fill(972),
-            24, true, "1" },
+            24, true, false },
         // A tag that claims more bytes than the file has is searched like any other bytes.
         BytesCase { "TagLargerThanFileIsNotSkipped",
-            Id3v2Header(5000) + JpegStart + Mpeg1Layer3At128 + Fill(982), 12, false, "错误 " },
-        BytesCase { "FileThatIsAllTag", Id3v2Header(10) + JpegStart + Mpeg1Layer3At128 + Fill(2), -1, false,
-            "错误 " }),
+            Id3v2Header(5000) + JpegStart + Mpeg1Layer3At128 + Fill(982), 12, false, false },
+        BytesCase {
+            "FileThatIsAllTag", Id3v2Header(10) + JpegStart + Mpeg1Layer3At128 + Fill(2), -1, false, false }),
     [](const testing::TestParamInfo<BytesCase> &info) { return std::string(info.param.name); });
 
 // A constant-bitrate source without tags is estimated close to the plain bitrate ratio: 5,000,000
@@ -123,56 +129,106 @@ TEST_F(AnalyseFileTest, FiveMillionByteFileAt128)
 {
     WriteBytes(file, Mpeg1Layer3At128);
     std::filesystem::resize_file(file, 5'000'000);
-    const std::string text = AnalyseFile(file, 0, 0, context);
+    const FileEstimate estimate = AnalyseFile(file, 80);
+    ASSERT_EQ(estimate.outcome, EstimateOutcome::Estimated);
+    EXPECT_EQ(estimate.size.sourceBytes, 5'000'000);
+    EXPECT_GT(estimate.size.resultBytes, 3'125'000);
+    EXPECT_LT(estimate.size.resultBytes, 3'125'000 + 2'000);
+    const std::string text = EstimateText(estimate.outcome, estimate.size, ".");
     EXPECT_EQ(text.substr(0, 4), "2.98");
     EXPECT_EQ(text.substr(text.size() - 3), " Mb");
-    EXPECT_GT(totals.LastEstimate, 3'125'000.0f);
-    EXPECT_LT(totals.LastEstimate, 3'125'000.0f + 2'000.0f);
-    context.decimalSeparator = ",";
-    EXPECT_EQ(AnalyseFile(file, 0, 0, context), "2,98 Mb");
+    EXPECT_EQ(EstimateText(estimate.outcome, estimate.size, ","), "2,98 Mb");
 }
 
 TEST_F(AnalyseFileTest, FileOverTwoGigabytes)
 {
     WriteBytes(file, Mpeg1Layer3At128);
     std::filesystem::resize_file(file, 3ll * 1024 * 1024 * 1024);
-    EXPECT_EQ(AnalyseFile(file, 0, 0, context).substr(0, 8), "1920.000");
-    EXPECT_NEAR(totals.LastEstimate, 0.625 * 3ll * 1024 * 1024 * 1024, 4000.0);
+    const FileEstimate estimate = AnalyseFile(file, 80);
+    EXPECT_EQ(estimate.size.sourceBytes, 3ll * 1024 * 1024 * 1024);
+    EXPECT_EQ(EstimateText(estimate.outcome, estimate.size, ".").substr(0, 8), "1920.000");
+    EXPECT_NEAR(static_cast<double>(estimate.size.resultBytes), 0.625 * 3ll * 1024 * 1024 * 1024, 4000.0);
 }
 
-TEST_F(AnalyseFileTest, PresetOutsideTheTableEstimatesNothing)
+TEST_F(AnalyseFileTest, BitrateOutsideThePresetsEstimatesNothing)
 {
     WriteBytes(file, Mpeg1Layer3At128 + Fill(996));
-    context.presetIndex = 13;
-    EXPECT_EQ(AnalyseFile(file, 0, 1, context), "0 字节 ");
-    EXPECT_EQ(totals.LastEstimate, 0.0f);
-    EXPECT_EQ(totals.Total, 0.0f);
+    const FileEstimate estimate
+        = AnalyseFile(file, PresetBitrate(static_cast<std::int32_t>(BitratePresets.size())));
+    EXPECT_EQ(estimate.outcome, EstimateOutcome::Estimated);
+    EXPECT_EQ(estimate.size.resultBytes, 0);
+    EXPECT_EQ(estimate.size.encoderOutputBytes, 0);
+    EXPECT_EQ(EstimateText(estimate.outcome, estimate.size, "."), "0 字节 ");
 }
 
 TEST_F(AnalyseFileTest, ResultTagComesFromTheSeam)
 {
     WriteBytes(file, Mpeg1Layer3At128 + Fill(996));
-    AnalyseFile(file, 0, 0, context);
-    const float withoutTag = totals.LastEstimate;
+    const FileEstimate withoutTag = AnalyseFile(file, 80);
     std::filesystem::path asked;
-    context.resultTagBytes = [&](const std::filesystem::path &source) {
+    const FileEstimate withTag = AnalyseFile(file, 80, [&](const std::filesystem::path &source) {
         asked = source;
         return std::int64_t { 4096 };
-    };
-    AnalyseFile(file, 0, 0, context);
+    });
     EXPECT_EQ(asked, file);
-    EXPECT_EQ(totals.LastEstimate, withoutTag + 4096.0f);
+    EXPECT_EQ(withTag.resultTagBytes, 4096);
+    EXPECT_EQ(withTag.size.resultBytes, withoutTag.size.resultBytes + 4096);
+    EXPECT_EQ(withTag.size.encoderOutputBytes, withoutTag.size.encoderOutputBytes)
+        << "the transfer writes the tag after the encoder";
 }
 
-TEST_F(AnalyseFileTest, ErrorLeavesTheTotalsAsTheyWere)
+struct NoEstimateCase
 {
-    WriteBytes(file, Bytes { 0xFF, 0xFB, 0x9C, 0x64 } + Fill(996)); // sampling-frequency index 11
-    totals = { 0.5f, 7.0f, 9.0f };
-    EXPECT_EQ(AnalyseFile(file, 0, 1, context), AnalysisTexts::Error);
-    EXPECT_EQ(totals.Ratio, 0.5f);
-    EXPECT_EQ(totals.LastEstimate, 7.0f);
-    EXPECT_EQ(totals.Total, 9.0f);
+    const char *name;
+    std::function<std::filesystem::path(const TempDir &)> make; // the path to analyse
+    EstimateOutcome outcome;
+    const char *text;
+};
+
+void PrintTo(const NoEstimateCase &c, std::ostream *os)
+{
+    *os << c.name;
 }
+
+class NoEstimateTest : public testing::TestWithParam<NoEstimateCase>
+{
+};
+
+// Without an estimate nothing of the file is kept and its result's tag is never read.
+TEST_P(NoEstimateTest, KeepsNothingAndAsksForNoTag)
+{
+    const NoEstimateCase &c = GetParam();
+    TempDir dir;
+    const std::filesystem::path path = c.make(dir);
+    bool asked = false;
+    const FileEstimate estimate = AnalyseFile(path, 80, [&](const std::filesystem::path &) {
+        asked = true;
+        return std::int64_t { 4096 };
+    });
+    EXPECT_EQ(estimate.outcome, c.outcome);
+    EXPECT_FALSE(estimate.basis.has_value());
+    EXPECT_FALSE(asked);
+    EXPECT_EQ(estimate.resultTagBytes, 0);
+    EXPECT_EQ(estimate.size.resultBytes, 0);
+    EXPECT_EQ(EstimateText(estimate.outcome, estimate.size, "."), c.text);
+}
+
+INSTANTIATE_TEST_SUITE_P(Files, NoEstimateTest,
+    testing::Values(NoEstimateCase { "MissingFile", [](const TempDir &d) { return d / "gone.mp3"; },
+                        EstimateOutcome::Missing, "0" },
+        NoEstimateCase { "MissingFolder", [](const TempDir &d) { return d / "no-folder" / "gone.mp3"; },
+            EstimateOutcome::Missing, "0" },
+        NoEstimateCase {
+            "Folder", [](const TempDir &d) { return d.path(); }, EstimateOutcome::NoHeader, "错误 " },
+        NoEstimateCase { "Device", [](const TempDir &) { return std::filesystem::path("/dev/null"); },
+            EstimateOutcome::NoHeader, "错误 " },
+        NoEstimateCase { "ReservedSampleRate",
+            [](const TempDir &d) {
+                WriteBytes(d / "song.mp3", Bytes { 0xFF, 0xFB, 0x9C, 0x64 } + Fill(996));
+                return d / "song.mp3";
+            },
+            EstimateOutcome::NoHeader, "错误 " }),
+    [](const testing::TestParamInfo<NoEstimateCase> &info) { return std::string(info.param.name); });
 
 TEST_F(AnalyseFileTest, SyncFoundAcrossChunkBoundaries)
 {
@@ -186,34 +242,10 @@ TEST_F(AnalyseFileTest, SyncFoundAcrossChunkBoundaries)
     }
 }
 
-TEST_F(AnalyseFileTest, AccumulateAddsOnlyInEstimateMode)
+TEST_F(AnalyseFileTest, FolderIsUnreadableToTheSearch)
 {
-    WriteBytes(file, Mpeg1Layer3At128 + Fill(996));
-    AnalyseFile(file, 0, 1, context);
-    const float estimate = totals.LastEstimate;
-    EXPECT_GT(estimate, 0.0f);
-    EXPECT_EQ(totals.Total, estimate);
-    AnalyseFile(file, 192, 1, context);
-    EXPECT_EQ(totals.Total, estimate);
-    context.running = true;
-    AnalyseFile(file, 0, 1, context);
-    EXPECT_EQ(totals.Total, estimate);
-}
-
-TEST_F(AnalyseFileTest, MissingFileGivesZeroAndTouchesNothing)
-{
-    totals.Ratio = 0.25f;
-    EXPECT_EQ(AnalyseFile(dir / "gone.mp3", 0, 1, context), "0");
-    EXPECT_EQ(AnalyseFile(dir / "gone.mp3", 192, 0, context), "0");
-    EXPECT_EQ(AnalyseFile(dir / "no-folder" / "gone.mp3", 0, 0, context), "0");
-    EXPECT_EQ(totals.Ratio, 0.25f);
-}
-
-TEST_F(AnalyseFileTest, FolderAndDeviceAreErrors)
-{
-    EXPECT_EQ(AnalyseFile(dir.path(), 0, 0, context), AnalysisTexts::Error);
-    EXPECT_EQ(AnalyseFile("/dev/null", 0, 0, context), AnalysisTexts::Error);
     EXPECT_EQ(FindFrameHeader(dir.path()).outcome, HeaderSearch::Outcome::Unreadable);
+    EXPECT_FALSE(FirstFrameHeader(dir.path()).has_value());
 }
 
 TEST_F(AnalyseFileTest, FileWithoutReadPermissionIsAnError)
@@ -222,7 +254,7 @@ TEST_F(AnalyseFileTest, FileWithoutReadPermissionIsAnError)
     ::chmod(file.c_str(), 0);
     if (::geteuid() == 0)
         GTEST_SKIP() << "root reads files without read permission";
-    EXPECT_EQ(AnalyseFile(file, 0, 0, context), AnalysisTexts::Error);
+    EXPECT_EQ(AnalyseFile(file, 80).outcome, EstimateOutcome::NoHeader);
 }
 
 TEST_F(AnalyseFileTest, NameWithoutFolderIsLookedUpInCurrentFolder)
@@ -230,21 +262,21 @@ TEST_F(AnalyseFileTest, NameWithoutFolderIsLookedUpInCurrentFolder)
     WriteBytes(file, Mpeg1Layer3At128 + Fill(996));
     const auto previous = std::filesystem::current_path();
     std::filesystem::current_path(dir.path());
-    const std::string result = AnalyseFile("song.mp3", 0, 0, context);
+    const FileEstimate result = AnalyseFile("song.mp3", 80);
     std::filesystem::current_path(previous);
-    EXPECT_EQ(result, AnalyseFile(file, 0, 0, context));
-    EXPECT_NE(result, AnalysisTexts::Error);
+    EXPECT_EQ(result.outcome, EstimateOutcome::Estimated);
+    EXPECT_EQ(result.size.resultBytes, AnalyseFile(file, 80).size.resultBytes);
 }
 
 struct MediaCase
 {
     const char *name;
     const char *file;
-    int version;
+    MpegVersion version;
     int layer;
     int bitrate;
-    const char *at160;
-    const char *at192;
+    bool resampleAt160;
+    bool resampleAt192;
 };
 
 void PrintTo(const MediaCase &c, std::ostream *os)
@@ -265,36 +297,37 @@ TEST_P(RealMediaTest, DecodesFirstFrameOfEncoderOutput)
     ASSERT_EQ(search.outcome, HeaderSearch::Outcome::Found);
     EXPECT_EQ(search.headerOffset, 0);
 
-    const std::optional<StreamInfo> decoded = FirstFrameInfo(path);
-    ASSERT_TRUE(decoded.has_value());
-    const StreamInfo &info = *decoded;
-    EXPECT_EQ(info.VersionCode, c.version);
-    EXPECT_EQ(info.LayerCode, c.layer);
-    EXPECT_EQ(info.Bitrate, c.bitrate);
+    const std::optional<MpegHeader> header = FirstFrameHeader(path);
+    ASSERT_TRUE(header.has_value());
+    EXPECT_EQ(header->version, c.version);
+    EXPECT_EQ(header->layer, c.layer);
+    EXPECT_EQ(header->bitrate, c.bitrate);
 
-    EstimateTotals totals;
-    EstimateContext context { totals, 5 };
-    EXPECT_EQ(AnalyseFile(path, 160, 0, context), c.at160);
-    EXPECT_EQ(AnalyseFile(path, 192, 0, context), c.at192);
-    const std::string estimate = AnalyseFile(path, 0, 0, context);
-    EXPECT_NE(estimate.find(" Kb"), std::string::npos) << estimate;
+    const SourceAnalysis analysis = AnalyseSource(path);
+    EXPECT_EQ(analysis.needsResample(160), c.resampleAt160);
+    EXPECT_EQ(analysis.needsResample(192), c.resampleAt192);
+    const FileEstimate estimate = AnalyseFile(path, 80);
+    ASSERT_EQ(estimate.outcome, EstimateOutcome::Estimated);
+    const std::string text = EstimateText(estimate.outcome, estimate.size, ".");
+    EXPECT_NE(text.find(" Kb"), std::string::npos) << text;
     // Three seconds at 80 kbit/s (an 8 kHz source stays at its rate, where MPEG 2.5 tops at
     // 64 kbit/s), and up to a quarter second of the encoder's delay, padding and Info frame.
-    const float seconds = 3.0f;
-    const float bytesPerSecond = (c.version == 30 ? 64.0f : 80.0f) * 125.0f;
-    EXPECT_GT(totals.LastEstimate, seconds * bytesPerSecond);
-    EXPECT_LT(totals.LastEstimate, (seconds + 0.25f) * bytesPerSecond);
+    const double seconds = 3.0;
+    const double bytesPerSecond = (c.version == MpegVersion::Mpeg25 ? 64.0 : 80.0) * 125.0;
+    EXPECT_GT(static_cast<double>(estimate.size.resultBytes), seconds * bytesPerSecond);
+    EXPECT_LT(static_cast<double>(estimate.size.resultBytes), (seconds + 0.25) * bytesPerSecond);
     // No tag: while it runs, the encoder's output grows to the estimate.
-    EXPECT_FLOAT_EQ(totals.Ratio * static_cast<float>(std::filesystem::file_size(path)), totals.LastEstimate);
+    EXPECT_EQ(estimate.size.encoderOutputBytes, estimate.size.resultBytes);
+    EXPECT_EQ(estimate.size.sourceBytes, static_cast<std::int64_t>(std::filesystem::file_size(path)));
 }
 
 INSTANTIATE_TEST_SUITE_P(Encoders, RealMediaTest,
-    testing::Values(MediaCase { "LameMpeg1", "mpeg1.mp3", 10, 3, 128, "1", "1" },
-        MediaCase { "LameMpeg1NoInfoFrame", "mpeg1-noinfo.mp3", 10, 3, 96, "1", "1" },
-        MediaCase { "LameMpeg2", "mpeg2.mp3", 20, 3, 64, "1", "2" },
-        MediaCase { "LameMpeg25", "mpeg25.mp3", 30, 3, 32, "1", "2" },
-        MediaCase { "TwolameMpeg1Layer2", "layer2.mp2", 10, 2, 192, "1", "1" },
-        MediaCase { "TwolameMpeg2Layer2", "layer2-mpeg2.mp2", 20, 2, 64, "1", "2" }),
+    testing::Values(MediaCase { "LameMpeg1", "mpeg1.mp3", MpegVersion::Mpeg1, 3, 128, false, false },
+        MediaCase { "LameMpeg1NoInfoFrame", "mpeg1-noinfo.mp3", MpegVersion::Mpeg1, 3, 96, false, false },
+        MediaCase { "LameMpeg2", "mpeg2.mp3", MpegVersion::Mpeg2, 3, 64, false, true },
+        MediaCase { "LameMpeg25", "mpeg25.mp3", MpegVersion::Mpeg25, 3, 32, false, true },
+        MediaCase { "TwolameMpeg1Layer2", "layer2.mp2", MpegVersion::Mpeg1, 2, 192, false, false },
+        MediaCase { "TwolameMpeg2Layer2", "layer2-mpeg2.mp2", MpegVersion::Mpeg2, 2, 64, false, true }),
     [](const testing::TestParamInfo<MediaCase> &info) { return std::string(info.param.name); });
 
 } // namespace

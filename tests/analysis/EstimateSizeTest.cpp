@@ -17,69 +17,48 @@ TEST(PresetBitrateTest, MapsEveryPresetAndNothingElse)
     EXPECT_EQ(BitratePresets.back().text, "256kbit 44100Hz");
 }
 
-TEST(EstimateSizeTest, RecordsTheEstimateAndTheEncodersShareOfTheSource)
+struct TextCase
 {
-    EstimateTotals totals;
-    EstimateContext context { totals };
-    EXPECT_EQ(EstimateSize({ 5'000'000, 3'125'000, 3'300'000 }, 0, context), "2.98023223876953 Mb");
-    EXPECT_EQ(totals.LastEstimate, 3'125'000.0f);
-    EXPECT_EQ(totals.Ratio, 0.66f); // the run multiplies the source's size by it
-    EXPECT_EQ(totals.Total, 0.0f);
+    const char *name;
+    EstimateOutcome outcome;
+    SizeEstimate estimate;
+    const char *separator;
+    const char *text;
+};
+
+void PrintTo(const TextCase &c, std::ostream *os)
+{
+    *os << c.name;
 }
 
-TEST(EstimateSizeTest, TextFollowsTheLocale)
+class EstimateTextTest : public testing::TestWithParam<TextCase>
 {
-    EstimateTotals totals;
-    EstimateContext context { totals, 3, false, "," };
-    EXPECT_EQ(EstimateSize({ 3'000'000, 875'000, 875'000 }, 0, context), "854,49 Kb");
-    context.decimalSeparator = ".";
-    EXPECT_EQ(EstimateSize({ 3'000'000, 875'000, 875'000 }, 0, context), "854.4921875 Kb");
+};
+
+TEST_P(EstimateTextTest, ShowsTheResultOrWhyThereIsNone)
+{
+    const TextCase &c = GetParam();
+    EXPECT_EQ(EstimateText(c.outcome, c.estimate, c.separator), c.text);
 }
 
-TEST(EstimateSizeTest, EmptySourceHasNoRatio)
-{
-    EstimateTotals totals;
-    EstimateContext context { totals };
-    EXPECT_EQ(EstimateSize({ 0, 0, 0 }, 1, context), "0 字节 ");
-    EXPECT_EQ(totals.Ratio, 0.0f);
-    EXPECT_EQ(totals.LastEstimate, 0.0f);
-}
-
-TEST(EstimateSizeTest, TotalGrowsOnlyWhenIdleAndAccumulateIsExactlyOne)
-{
-    EstimateTotals totals;
-    EstimateContext context { totals };
-    EstimateSize({ 1000, 500, 500 }, 1, context);
-    EstimateSize({ 1000, 500, 500 }, 1, context);
-    EXPECT_EQ(totals.Total, 1000.0f);
-
-    EstimateSize({ 1000, 500, 500 }, 0, context);
-    EstimateSize({ 1000, 500, 500 }, 2, context);
-    EXPECT_EQ(totals.Total, 1000.0f);
-
-    context.running = true;
-    EstimateSize({ 4000, 1000, 2000 }, 1, context);
-    EXPECT_EQ(totals.Total, 1000.0f);
-    EXPECT_EQ(totals.Ratio, 0.5f);
-    EXPECT_EQ(totals.LastEstimate, 1000.0f);
-}
-
-TEST(EstimateSizeTest, TotalIsSummedInSinglePrecision)
-{
-    EstimateTotals totals;
-    EstimateContext context { totals };
-    totals.Total = 16'777'216.0f; // 2^24: adding 1 is lost in single precision
-    EstimateSize({ 2, 1, 1 }, 1, context);
-    EXPECT_EQ(totals.Total, 16'777'216.0f);
-}
-
-TEST(EstimateSizeTest, SizesBeyondTwoGigabytes)
-{
-    EstimateTotals totals;
-    EstimateContext context { totals };
-    EXPECT_EQ(EstimateSize({ 6'442'450'944, 3'221'225'472, 3'221'225'472 }, 0, context), "3072 Mb");
-    EXPECT_EQ(totals.LastEstimate, 3'221'225'472.0f);
-    EXPECT_EQ(totals.Ratio, 0.5f);
-}
+// Only the result's bytes make the text; the source and the encoder's output do not show.
+INSTANTIATE_TEST_SUITE_P(Estimates, EstimateTextTest,
+    testing::Values(TextCase { "MissingFile", EstimateOutcome::Missing, { 5'000'000, 0, 0 }, ".", "0" },
+        TextCase { "NoHeader", EstimateOutcome::NoHeader, { 5'000'000, 0, 0 }, ".", "错误 " },
+        TextCase { "FiguresOfAMissingFileDoNotShow", EstimateOutcome::Missing, { 1, 2, 3 }, ".", "0" },
+        TextCase { "MegabytesWithPoint", EstimateOutcome::Estimated, { 5'000'000, 3'125'000, 3'300'000 }, ".",
+            "2.98023223876953 Mb" },
+        TextCase { "MegabytesWithComma", EstimateOutcome::Estimated, { 5'000'000, 3'125'000, 3'300'000 }, ",",
+            "2,98 Mb" },
+        TextCase { "KilobytesWithComma", EstimateOutcome::Estimated, { 3'000'000, 875'000, 875'000 }, ",",
+            "854,49 Kb" },
+        TextCase { "KilobytesWithPoint", EstimateOutcome::Estimated, { 3'000'000, 875'000, 875'000 }, ".",
+            "854.4921875 Kb" },
+        TextCase { "NothingEstimated", EstimateOutcome::Estimated, { 0, 0, 0 }, ".", "0 字节 " },
+        // Rounded once to single precision: 16,777,217 becomes 16,777,216 = 16 Mb exactly.
+        TextCase { "SinglePrecision", EstimateOutcome::Estimated, { 0, 16'777'217, 0 }, ".", "16 Mb" },
+        TextCase { "BeyondTwoGigabytes", EstimateOutcome::Estimated,
+            { 6'442'450'944, 3'221'225'472, 3'221'225'472 }, ".", "3072 Mb" }),
+    [](const testing::TestParamInfo<TextCase> &info) { return std::string(info.param.name); });
 
 } // namespace

@@ -1,8 +1,10 @@
 #include "MpegHeader.h"
+#include "LameOutput.h"
 
 #include <gtest/gtest.h>
 
 #include <array>
+#include <optional>
 
 namespace {
 
@@ -131,5 +133,92 @@ TEST(MpegHeaderTest, LargestFrameIsTheTopBitratePadded)
     EXPECT_EQ(MpegHeader::decode(0xFFFB9064)->largestFrameBytes(), 1045); // 320 kbit/s at 44.1 kHz
     EXPECT_EQ(MpegHeader::decode(0xFFE34844)->largestFrameBytes(), 1441); // 160 kbit/s at 8 kHz
 }
+
+struct BitrateCase
+{
+    const char *name;
+    std::uint32_t bits;
+    MpegVersion version;
+    int layer;
+    int bitrate; // kbit/s
+};
+
+void PrintTo(const BitrateCase &c, std::ostream *os)
+{
+    *os << c.name;
+}
+
+class BitrateTableTest : public testing::TestWithParam<BitrateCase>
+{
+};
+
+TEST_P(BitrateTableTest, IndexSelectsFromTheTableOfVersionAndLayer)
+{
+    const BitrateCase &c = GetParam();
+    const std::optional<MpegHeader> header = MpegHeader::decode(c.bits);
+    ASSERT_TRUE(header.has_value());
+    EXPECT_EQ(header->version, c.version);
+    EXPECT_EQ(header->layer, c.layer);
+    EXPECT_EQ(header->bitrate, c.bitrate);
+}
+
+// One case per table, at its ends and in between; MPEG 2.5 reads the MPEG 2 tables.
+INSTANTIATE_TEST_SUITE_P(Headers, BitrateTableTest,
+    testing::Values(BitrateCase { "Mpeg1Layer1Index14", 0xFFFFE000, MpegVersion::Mpeg1, 1, 448 },
+        BitrateCase { "Mpeg1Layer2Index1", 0xFFFD1000, MpegVersion::Mpeg1, 2, 32 },
+        BitrateCase { "Mpeg1Layer2Index13", 0xFFFDD000, MpegVersion::Mpeg1, 2, 320 },
+        BitrateCase { "Mpeg1Layer3Index9", 0xFFFB9064, MpegVersion::Mpeg1, 3, 128 },
+        BitrateCase { "Mpeg1Layer3Index14", 0xFFFBE000, MpegVersion::Mpeg1, 3, 320 },
+        BitrateCase { "Mpeg2Layer1Index11", 0xFFF7B000, MpegVersion::Mpeg2, 1, 176 },
+        BitrateCase { "Mpeg2Layer2Index14", 0xFFF5E000, MpegVersion::Mpeg2, 2, 160 },
+        BitrateCase { "Mpeg2Layer3Index8", 0xFFF38000, MpegVersion::Mpeg2, 3, 64 },
+        BitrateCase { "Mpeg25Layer1Index14", 0xFFE7E000, MpegVersion::Mpeg25, 1, 256 },
+        BitrateCase { "Mpeg25Layer2Index2", 0xFFE52000, MpegVersion::Mpeg25, 2, 16 },
+        BitrateCase { "Mpeg25Layer3Index4", 0xFFE34000, MpegVersion::Mpeg25, 3, 32 }),
+    [](const testing::TestParamInfo<BitrateCase> &info) { return std::string(info.param.name); });
+
+struct ResampleCase
+{
+    const char *name;
+    std::uint32_t bits;
+    int target; // kbit/s
+    std::optional<bool> resample; // nothing: the header is unusable
+};
+
+void PrintTo(const ResampleCase &c, std::ostream *os)
+{
+    *os << c.name;
+}
+
+class ResampleCheckTest : public testing::TestWithParam<ResampleCase>
+{
+};
+
+TEST_P(ResampleCheckTest, LowSampleRatesAboveOneHundredSixty)
+{
+    const ResampleCase &c = GetParam();
+    const std::optional<MpegHeader> header = MpegHeader::decode(c.bits);
+    ASSERT_EQ(header.has_value(), c.resample.has_value());
+    if (!header)
+        return;
+    EstimateBasis basis;
+    basis.sampleRate = header->sampleRate;
+    basis.lowSampleRate = header->lowSampleRate();
+    EXPECT_EQ(NeedsResample(basis, c.target), *c.resample);
+}
+
+INSTANTIATE_TEST_SUITE_P(Targets, ResampleCheckTest,
+    testing::Values(ResampleCase { "Mpeg2At192", 0xFFF38044, 192, true },
+        ResampleCase { "Mpeg2At160", 0xFFF38044, 160, false },
+        ResampleCase { "Mpeg2At161", 0xFFF38044, 161, true },
+        ResampleCase { "Mpeg25At192", 0xFFE34844, 192, true },
+        ResampleCase { "Mpeg25At160", 0xFFE34844, 160, false },
+        ResampleCase { "Mpeg1At256", 0xFFFB9064, 256, false },
+        ResampleCase { "Mpeg1At32", 0xFFFB9064, 32, false },
+        ResampleCase { "NegativeTarget", 0xFFF38044, -192, false },
+        ResampleCase { "ReservedSampleRateIsUnusable", 0xFFF38C44, 192, std::nullopt },
+        ResampleCase { "FreeFormatIsUnusable", 0xFFF30044, 192, std::nullopt },
+        ResampleCase { "ReservedLayerIsUnusable", 0xFFF18044, 192, std::nullopt }),
+    [](const testing::TestParamInfo<ResampleCase> &info) { return std::string(info.param.name); });
 
 } // namespace

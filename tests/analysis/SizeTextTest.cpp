@@ -54,6 +54,8 @@ TEST(FileSizeTextTest, ReadsLengthOfFile)
     EXPECT_EQ(FileSizeText(dir / "empty.mp3", "."), "0 字节 ");
     EXPECT_EQ(FileSizeText(dir / "small.mp3", "."), "1.0009765625 Kb");
     EXPECT_EQ(FileSizeText(dir / "small.mp3", ","), "1,00 Kb");
+    EXPECT_EQ(FileLength(dir / "small.mp3"), 1025);
+    EXPECT_EQ(FileSizeText(FileLength(dir / "empty.mp3"), "."), "0 字节 ");
 }
 
 TEST(FileSizeTextTest, FileThatCannotBeOpenedIsAnError)
@@ -61,6 +63,9 @@ TEST(FileSizeTextTest, FileThatCannotBeOpenedIsAnError)
     TempDir dir;
     EXPECT_EQ(FileSizeText(dir / "missing.mp3", "."), AnalysisTexts::Error);
     EXPECT_EQ(FileSizeText(dir.path(), "."), AnalysisTexts::Error);
+    EXPECT_FALSE(FileLength(dir / "missing.mp3").has_value());
+    EXPECT_FALSE(FileLength(dir.path()).has_value());
+    EXPECT_EQ(FileSizeText(std::nullopt, "."), AnalysisTexts::Error);
 }
 
 TEST(FileSizeTextTest, FilesOverFourGigabytesKeepTheirSize)
@@ -69,6 +74,7 @@ TEST(FileSizeTextTest, FilesOverFourGigabytesKeepTheirSize)
     const auto path = dir / "huge.mp3";
     WriteBytes(path, {});
     std::filesystem::resize_file(path, 5ull * 1024 * 1024 * 1024); // sparse, takes no disk space
+    EXPECT_EQ(FileLength(path), 5ll * 1024 * 1024 * 1024);
     EXPECT_EQ(FileSizeText(path, "."), "5120 Mb");
 }
 

@@ -20,8 +20,9 @@ FileRow Row(int number)
     FileRow row;
     row.source = name;
     row.target = QStringLiteral("/music/%1.lite.mp3").arg(number);
-    row.sizeText = QStringLiteral("%1 Kb").arg(number);
-    row.estimateText = QStringLiteral("%1 Kb").arg(number / 2);
+    row.sourceBytes = 2048 * number;
+    row.estimate.outcome = EstimateOutcome::Estimated;
+    row.estimate.size = { 2048 * number, 1024 * number, 1024 * number };
     return row;
 }
 
@@ -54,12 +55,38 @@ TEST_F(FileListModelTest, ShowsFourColumnsWithACheckBoxInTheFirst)
     }
     EXPECT_EQ(model.index(2, 0).data().toString(), "/music/2.mp3");
     EXPECT_EQ(model.index(2, 1).data().toString(), "/music/2.lite.mp3");
-    EXPECT_EQ(model.index(2, 3).data().toString(), "1 Kb");
+    EXPECT_EQ(model.index(2, 2).data().toString(), "4 Kb");
+    EXPECT_EQ(model.index(2, 3).data().toString(), "2 Kb");
     EXPECT_EQ(model.index(1, 0).data(Qt::CheckStateRole), QVariant(Qt::Checked));
     EXPECT_FALSE(model.index(1, 1).data(Qt::CheckStateRole).isValid()) << "one check box per row";
     EXPECT_TRUE(model.flags(model.index(1, 0)).testFlag(Qt::ItemIsUserCheckable));
     EXPECT_FALSE(model.flags(model.index(1, 2)).testFlag(Qt::ItemIsUserCheckable));
     EXPECT_FALSE(model.flags(model.index(1, 0)).testFlag(Qt::ItemIsEditable));
+}
+
+TEST_F(FileListModelTest, SizesAreWrittenWhenShownWithTheSeparatorSet)
+{
+    FileRow sized = Row(1);
+    sized.sourceBytes = 1025;
+    sized.estimate.size.resultBytes = 3'125'000;
+    FileRow gone = Row(2);
+    gone.sourceBytes.reset();
+    gone.estimate = FileEstimate {};
+    model.appendRows({ sized, gone });
+    model.setDecimalSeparator(QStringLiteral("."));
+    EXPECT_EQ(model.text(0, FileListModel::SizeColumn), "1.0009765625 Kb");
+    EXPECT_EQ(model.text(0, FileListModel::EstimateColumn), "2.98023223876953 Mb");
+    EXPECT_EQ(model.text(1, FileListModel::SizeColumn), "错误 ");
+    EXPECT_EQ(model.text(1, FileListModel::EstimateColumn), "0");
+
+    QSignalSpy changed(&model, &QAbstractItemModel::dataChanged);
+    model.setDecimalSeparator(QStringLiteral(","));
+    ASSERT_EQ(changed.size(), 1) << "the views write the sizes anew";
+    EXPECT_EQ(changed[0][0].toModelIndex(), model.index(0, FileListModel::SizeColumn));
+    EXPECT_EQ(changed[0][1].toModelIndex(), model.index(1, FileListModel::EstimateColumn));
+    EXPECT_EQ(model.index(0, FileListModel::SizeColumn).data().toString(), "1,00 Kb");
+    EXPECT_EQ(model.index(0, FileListModel::EstimateColumn).data().toString(), "2,98 Mb");
+    EXPECT_EQ(model.text(1, FileListModel::EstimateColumn), "0");
 }
 
 TEST_F(FileListModelTest, ACheckBoxClickedInAViewReachesTheRow)
@@ -96,13 +123,14 @@ TEST_F(FileListModelTest, EstimatesAreUpdatedFirstRowToLastInOneChange)
     std::vector<QString> seen;
     model.updateEstimates([&](FileRow &row) {
         seen.push_back(row.source);
-        row.estimateText = row.checked ? QStringLiteral("checked") : QStringLiteral("unchecked");
+        row.estimate.outcome = row.checked ? EstimateOutcome::Estimated : EstimateOutcome::NoHeader;
+        row.estimate.size.resultBytes = 5 * 1024 * 1024;
     });
     EXPECT_EQ(
         seen, (std::vector<QString> { "/music/0.mp3", "/music/1.mp3", "/music/2.mp3", "/music/3.mp3" }));
-    EXPECT_EQ(model.text(2, FileListModel::EstimateColumn), "unchecked");
-    EXPECT_EQ(model.text(3, FileListModel::EstimateColumn), "checked");
-    EXPECT_EQ(model.text(3, FileListModel::SizeColumn), "3 Kb") << "the other columns stay";
+    EXPECT_EQ(model.text(2, FileListModel::EstimateColumn), "错误 ");
+    EXPECT_EQ(model.text(3, FileListModel::EstimateColumn), "5 Mb");
+    EXPECT_EQ(model.text(3, FileListModel::SizeColumn), "6 Kb") << "the other columns stay";
     ASSERT_EQ(changed.size(), 1);
 }
 

@@ -42,10 +42,10 @@ TEST_F(FileListTest, AddedFilesBecomeCheckedRows)
     EXPECT_EQ(cell(0, 2), QString::number(static_cast<double>(bytes) / 1024.0, 'g', 15) + " Kb");
     // 128 kbit/s source, 80 kbit/s preset: the analysis's estimate, close to five eighths of a
     // source without tags.
-    EstimateTotals totals;
-    EstimateContext context { totals, 5 };
-    EXPECT_EQ(cell(0, 3), QString::fromStdString(AnalyseFile(music / "one.mp3", 0, 0, context)));
-    EXPECT_NEAR(totals.LastEstimate, 0.625 * static_cast<double>(bytes), 0.02 * static_cast<double>(bytes));
+    const FileEstimate estimate = AnalyseFile(music / "one.mp3", 80);
+    EXPECT_EQ(cell(0, 3), QString::fromStdString(EstimateText(estimate.outcome, estimate.size, ".")));
+    EXPECT_NEAR(static_cast<double>(estimate.size.resultBytes), 0.625 * static_cast<double>(bytes),
+        0.02 * static_cast<double>(bytes));
     for (int i = 0; i < 3; ++i)
         EXPECT_TRUE(w.ListView1->isChecked(i));
     EXPECT_TRUE(ListCommandsEnabled(w, true));
@@ -181,7 +181,7 @@ TEST_F(FileListTest, FilesWithoutUsableHeaderOrGoneStayInTheList)
     EXPECT_EQ(cell(1, 3), "0");
 }
 
-TEST_F(FileListTest, PresetChangeReEstimatesEveryRowAndSumsCheckedOnes)
+TEST_F(FileListTest, PresetChangeReEstimatesEveryRow)
 {
     TfrmMain &w = open();
     const QString one = song("one.mp3");
@@ -190,15 +190,22 @@ TEST_F(FileListTest, PresetChangeReEstimatesEveryRowAndSumsCheckedOnes)
     w.ListView1->setChecked(1, false);
     std::filesystem::remove(music / "three.mp3");
 
-    w.state().Totals.Total = 0.0f;
     w.ComboBox1->setCurrentIndex(8); // 128 kbit/s: the estimate equals the source size
     emit w.ComboBox1->activated(8);
     EXPECT_EQ(cell(0, 3), size);
     EXPECT_EQ(cell(1, 3), size);
     EXPECT_EQ(cell(2, 3), "0");
     EXPECT_EQ(cell(2, 2), size) << "the size column is not recomputed";
-    const auto bytes = static_cast<float>(std::filesystem::file_size(music / "one.mp3"));
-    EXPECT_EQ(w.state().Totals.Total, bytes) << "only the checked row that still exists adds to the total";
+    // The figures behind the texts follow the new preset, whether the row is checked or not.
+    const FileEstimate at128 = AnalyseFile(music / "one.mp3", 128);
+    for (int row = 0; row < 2; ++row) {
+        EXPECT_EQ(w.ListView1->rows()->row(row).estimate.size.resultBytes, at128.size.resultBytes);
+        EXPECT_EQ(
+            w.ListView1->rows()->row(row).estimate.size.encoderOutputBytes, at128.size.encoderOutputBytes);
+    }
+    EXPECT_EQ(w.ListView1->rows()->row(2).estimate.outcome, EstimateOutcome::Missing);
+    EXPECT_FALSE(w.ListView1->rows()->row(2).estimate.basis.has_value())
+        << "nothing kept of a file that is gone";
 }
 
 TEST_F(FileListTest, RemoveDeletesTheSelectedRowsInOrder)

@@ -42,21 +42,6 @@ double DecodedSeconds(const std::filesystem::path &file)
     return static_cast<double>(decoder.readAllStandardOutput().size()) / 2.0 / 44100.0;
 }
 
-struct FirstFrame
-{
-    int version = 0;
-    int bitrate = 0;
-    std::string sampleRateBits;
-};
-
-FirstFrame FirstFrameOf(const std::filesystem::path &file)
-{
-    const std::optional<StreamInfo> info = FirstFrameInfo(file);
-    if (!info)
-        return {};
-    return { info->VersionCode, info->Bitrate, info->SampleRateBits };
-}
-
 class RunTest : public MainWindowTest
 {
 protected:
@@ -140,10 +125,11 @@ TEST_F(RunTest, ResizesEveryCheckedFileAndCarriesItsTags)
         SCOPED_TRACE(name);
         ASSERT_TRUE(std::filesystem::exists(target(name)));
         EXPECT_NEAR(Duration(target(name)), 3.0, 0.2);
-        const FirstFrame frame = FirstFrameOf(target(name));
-        EXPECT_EQ(frame.version, 10);
-        EXPECT_EQ(frame.bitrate, 192);
-        EXPECT_EQ(frame.sampleRateBits, "00") << "44.1 kHz";
+        const std::optional<MpegHeader> header = FirstFrameHeader(target(name));
+        ASSERT_TRUE(header.has_value());
+        EXPECT_EQ(header->version, MpegVersion::Mpeg1);
+        EXPECT_EQ(header->bitrate, 192);
+        EXPECT_EQ(header->sampleRate, 44100);
     }
     EXPECT_FALSE(std::filesystem::exists(target("skipped.lite.mp3")));
     for (int i = 0; i < 3; ++i)
@@ -555,10 +541,7 @@ TEST_F(RunTest, FreeSpaceMustHoldTheEstimate)
 {
     // Free space of exactly the file's estimate at 80 kbit/s is enough.
     const QString source = song("a.mp3");
-    EstimateTotals totals;
-    EstimateContext context { totals, 5 };
-    AnalyseFile(music / "a.mp3", 0, 0, context);
-    const auto enough = static_cast<std::uint64_t>(std::ceil(totals.LastEstimate));
+    const auto enough = static_cast<std::uint64_t>(AnalyseFile(music / "a.mp3", 80).size.resultBytes);
 
     TfrmMain &w = open();
     add({ source });

@@ -200,7 +200,7 @@ TEST_F(SettingsTransferTest, KeepingTheWholeTagReestimatesTheRows)
     const QString source = song("covered.mp3");
     RunTagTool({ "write-v24-rich", source }); // a cover of 100 KB among other frames
     add({ source });
-    const EstimateTotals before = w.state().Totals;
+    const std::int64_t before = w.ListView1->rows()->row(0).estimate.size.resultBytes;
     const QString seven = cell(0, 3);
 
     for (const bool keep : { true, false }) {
@@ -216,11 +216,11 @@ TEST_F(SettingsTransferTest, KeepingTheWholeTagReestimatesTheRows)
         if (keep) {
             // The cover and the other frames now come along: about 100 KB more.
             EXPECT_NE(cell(0, 3), seven);
-            EXPECT_GT(w.ListView1->rows()->row(0).resultTagBytes, 100000);
-            EXPECT_GT(w.state().Totals.LastEstimate, before.LastEstimate + 100000);
+            EXPECT_GT(w.ListView1->rows()->row(0).estimate.resultTagBytes, 100000);
+            EXPECT_GT(w.ListView1->rows()->row(0).estimate.size.resultBytes, before + 100000);
         } else {
             EXPECT_EQ(cell(0, 3), seven);
-            EXPECT_LT(w.ListView1->rows()->row(0).resultTagBytes, 1000);
+            EXPECT_LT(w.ListView1->rows()->row(0).estimate.resultTagBytes, 1000);
         }
     }
 }

@@ -15,6 +15,7 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <optional>
 #include <ostream>
 #include <string>
 
@@ -31,9 +32,9 @@ struct RunCase
     int layer;
     EncoderOptions options;
     Priority priority;
-    int version; // VersionCode of the result: 10 MPEG 1, 20 MPEG 2
-    const char *rateBits; // sampling-frequency bits, "00": 44.1 kHz in MPEG 1; nullptr: the encoder's choice
-    const char *modeBits; // channel-mode bits: "00" stereo, "11" mono; nullptr: the encoder's choice
+    MpegVersion version; // of the result
+    std::optional<int> sampleRate; // Hz; nothing: the encoder's choice
+    std::optional<FrameChannels> channels; // nothing: the encoder's choice
 };
 
 void PrintTo(const RunCase &c, std::ostream *os)
@@ -81,17 +82,16 @@ TEST_P(EncoderRunTest, WritesTheRequestedStream)
     EXPECT_EQ(startFailed.count(), 0);
     EXPECT_TRUE(finished.at(0).at(0).toBool());
 
-    const std::optional<StreamInfo> decoded = FirstFrameInfo(target);
-    ASSERT_TRUE(decoded.has_value());
-    const StreamInfo &info = *decoded;
-    EXPECT_EQ(info.VersionCode, c.version);
-    EXPECT_EQ(info.LayerCode, 3);
-    EXPECT_EQ(info.Bitrate, c.options.bitrate);
-    if (c.rateBits) {
-        EXPECT_EQ(info.SampleRateBits, c.rateBits);
+    const std::optional<MpegHeader> header = FirstFrameHeader(target);
+    ASSERT_TRUE(header.has_value());
+    EXPECT_EQ(header->version, c.version);
+    EXPECT_EQ(header->layer, 3);
+    EXPECT_EQ(header->bitrate, c.options.bitrate);
+    if (c.sampleRate) {
+        EXPECT_EQ(header->sampleRate, *c.sampleRate);
     }
-    if (c.modeBits) {
-        EXPECT_EQ(info.HeaderBits.substr(24, 2), c.modeBits);
+    if (c.channels) {
+        EXPECT_EQ(header->channelMode, *c.channels);
     }
 
     // The sources hold 3 s of tone; decoding with the wrong layer leaves a few hundred bytes.
@@ -102,13 +102,20 @@ TEST_P(EncoderRunTest, WritesTheRequestedStream)
 // Options: bitrate, quality, channel mode; then the priority.
 INSTANTIATE_TEST_SUITE_P(Media, EncoderRunTest,
     testing::Values(
-        RunCase { "Mpeg1KeepRate", "mpeg1.mp3", "a song.mp3", false, 3, { 96, 2, ChannelMode::Stereo }, Priority::Normal, 10, nullptr, "00" },
-        RunCase { "Mpeg2ResampledTo44k", "mpeg2.mp3", "low.mp3", true, 3, { 192, 5, ChannelMode::Stereo }, Priority::BelowNormal, 10, "00", "00" },
-        RunCase { "Mpeg2KeepRateMono", "mpeg2.mp3", "low.mp3", false, 3, { 64, 7, ChannelMode::Mono }, Priority::Low, 20, nullptr, "11" },
-        RunCase { "Layer2", "layer2.mp2", "band.mp2", false, 2, { 128, 2, ChannelMode::Auto }, Priority::Normal, 10, nullptr, nullptr },
-        RunCase { "Layer2NamedMp3", "layer2.mp2", "x.mp3", false, 2, { 128, 2, ChannelMode::Stereo }, Priority::Normal, 10, nullptr, "00" },
-        RunCase { "Layer3NamedMpeg", "mpeg1.mp3", "x.mpeg", false, 3, { 128, 2, ChannelMode::Stereo }, Priority::Normal, 10, nullptr, "00" },
-        RunCase { "Layer3NamedMp2", "mpeg1.mp3", "-dash.mp2", false, 3, { 96, 2, ChannelMode::Mono }, Priority::Normal, 10, nullptr, "11" }),
+        RunCase { "Mpeg1KeepRate", "mpeg1.mp3", "a song.mp3", false, 3, { 96, 2, ChannelMode::Stereo },
+            Priority::Normal, MpegVersion::Mpeg1, std::nullopt, FrameChannels::Stereo },
+        RunCase { "Mpeg2ResampledTo44k", "mpeg2.mp3", "low.mp3", true, 3, { 192, 5, ChannelMode::Stereo },
+            Priority::BelowNormal, MpegVersion::Mpeg1, 44100, FrameChannels::Stereo },
+        RunCase { "Mpeg2KeepRateMono", "mpeg2.mp3", "low.mp3", false, 3, { 64, 7, ChannelMode::Mono },
+            Priority::Low, MpegVersion::Mpeg2, std::nullopt, FrameChannels::Mono },
+        RunCase { "Layer2", "layer2.mp2", "band.mp2", false, 2, { 128, 2, ChannelMode::Auto },
+            Priority::Normal, MpegVersion::Mpeg1, std::nullopt, std::nullopt },
+        RunCase { "Layer2NamedMp3", "layer2.mp2", "x.mp3", false, 2, { 128, 2, ChannelMode::Stereo },
+            Priority::Normal, MpegVersion::Mpeg1, std::nullopt, FrameChannels::Stereo },
+        RunCase { "Layer3NamedMpeg", "mpeg1.mp3", "x.mpeg", false, 3, { 128, 2, ChannelMode::Stereo },
+            Priority::Normal, MpegVersion::Mpeg1, std::nullopt, FrameChannels::Stereo },
+        RunCase { "Layer3NamedMp2", "mpeg1.mp3", "-dash.mp2", false, 3, { 96, 2, ChannelMode::Mono },
+            Priority::Normal, MpegVersion::Mpeg1, std::nullopt, FrameChannels::Mono }),
     [](const testing::TestParamInfo<RunCase> &info) { return info.param.name; });
 
 } // namespace

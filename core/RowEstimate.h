@@ -1,0 +1,23 @@
+#pragma once
+
+#include "AnalyseFile.h"
+#include "FileRow.h"
+
+#include <QString>
+
+#include <cstdint>
+
+/// What a row's estimate depends on besides its file.
+struct RowEstimateChoices
+{
+    std::int32_t bitrate = 0; // kbit/s of the selected preset; 0 estimates a result of no bytes
+    ResultTagBytesOf resultTagBytes {}; // the tags the result will carry; unset counts none
+    bool monoOutput = false; // the encoder mixes down to mono
+};
+
+/// A checked row for a source: its result beside it, its length and its estimate. The row is made
+/// whatever the analysis says: a file without a usable header gets the outcome NoHeader.
+FileRow MakeRow(const QString &fullPath, const RowEstimateChoices &choices);
+
+/// Estimates the row's file anew; the other fields stay as they are.
+void EstimateRow(FileRow &row, const RowEstimateChoices &choices);
