@@ -29,6 +29,8 @@ public:
     virtual QMessageBox::StandardButton showMessage(const MessageBoxSpec &message) = 0;
     /// The chosen files, or an empty list when the user cancelled.
     virtual QStringList chooseFiles(QWidget *owner, const QString &folder, const QString &filter) = 0;
+    /// The chosen folder, or an empty text when the user cancelled.
+    virtual QString chooseFolder(QWidget *owner, const QString &folder) = 0;
     /// The prompt for a file that is itself a result of an earlier run; returns the modal result of the
     /// button pressed (TfrmYesNo::Yes, YesToAll, No or NoToAll).
     virtual int askAboutResizedFile(QWidget *owner, const QString &fileName, int osVersionNumber) = 0;

@@ -27,6 +27,16 @@ QStringList QtDesktop::chooseFiles(QWidget *owner, const QString &folder, const 
     return dialog.selectedFiles();
 }
 
+QString QtDesktop::chooseFolder(QWidget *owner, const QString &folder)
+{
+    QFileDialog dialog(owner, QString(), folder);
+    dialog.setFileMode(QFileDialog::Directory);
+    dialog.setOption(QFileDialog::ShowDirsOnly);
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return {};
+    return dialog.selectedFiles().first();
+}
+
 int QtDesktop::askAboutResizedFile(QWidget *owner, const QString &fileName, int osVersionNumber)
 {
     TfrmYesNo prompt(*this, osVersionNumber, owner);

@@ -8,6 +8,7 @@ class QtDesktop : public Desktop
 public:
     QMessageBox::StandardButton showMessage(const MessageBoxSpec &message) override;
     QStringList chooseFiles(QWidget *owner, const QString &folder, const QString &filter) override;
+    QString chooseFolder(QWidget *owner, const QString &folder) override;
     int askAboutResizedFile(QWidget *owner, const QString &fileName, int osVersionNumber) override;
     void beep() override;
     void alert(QWidget *window) override;

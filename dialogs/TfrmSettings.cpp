@@ -5,6 +5,7 @@
 #include "IniFile.h"
 #include "KeyPreview.h"
 #include "PictureSet.h"
+#include "ResultFolder.h"
 #include "ProgramFont.h"
 #include "SettingsWriteFailure.h"
 
@@ -15,6 +16,8 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
+#include <QFile>
+#include <QLineEdit>
 #include <QRadioButton>
 #include <QSpinBox>
 
@@ -29,7 +32,7 @@ TfrmSettings::TfrmSettings(Desktop &desktop, std::filesystem::path settingsFile,
     setObjectName(QStringLiteral("frmSettings"));
     setWindowTitle(QStringLiteral("设置"));
     ApplyProgramFont(this);
-    setFixedSize(344, 320);
+    setFixedSize(400, 490);
 
     Image1 = new QLabel(this);
     Image1->setObjectName(QStringLiteral("Image1"));
@@ -58,7 +61,7 @@ TfrmSettings::TfrmSettings(Desktop &desktop, std::filesystem::path settingsFile,
 
     chkKeepTag = new QCheckBox(QStringLiteral("保留完整标签（封面、歌词等）(&K)"), this);
     chkKeepTag->setObjectName(QStringLiteral("chkKeepTag"));
-    chkKeepTag->setGeometry(16, 134, 312, 20);
+    chkKeepTag->setGeometry(16, 134, 368, 20);
     chkKeepTag->setChecked(m_settings.KeepTag);
 
     lblJobs = new QLabel(QStringLiteral("同时编码的文件数："), this);
@@ -75,12 +78,12 @@ TfrmSettings::TfrmSettings(Desktop &desktop, std::filesystem::path settingsFile,
 
     chkQuietErrors = new QCheckBox(QStringLiteral("运行中遇到错误时不弹出提示，在状态列中显示(&Q)"), this);
     chkQuietErrors->setObjectName(QStringLiteral("chkQuietErrors"));
-    chkQuietErrors->setGeometry(16, 198, 312, 20);
+    chkQuietErrors->setGeometry(16, 198, 368, 20);
     chkQuietErrors->setChecked(m_settings.QuietErrors);
 
     chkSkipNotSmaller = new QCheckBox(QStringLiteral("跳过不会变小的文件(&S)"), this);
     chkSkipNotSmaller->setObjectName(QStringLiteral("chkSkipNotSmaller"));
-    chkSkipNotSmaller->setGeometry(16, 226, 312, 20);
+    chkSkipNotSmaller->setGeometry(16, 226, 368, 20);
     chkSkipNotSmaller->setChecked(m_settings.SkipNotSmaller);
     lblMinSaving = new QLabel(QStringLiteral("至少节省(&M)："), this);
     lblMinSaving->setObjectName(QStringLiteral("lblMinSaving"));
@@ -100,17 +103,66 @@ TfrmSettings::TfrmSettings(Desktop &desktop, std::filesystem::path settingsFile,
     connect(chkSkipNotSmaller, &QCheckBox::toggled, this, followSkip);
     followSkip();
 
+    grpResultPlace = new QGroupBox(QStringLiteral("结果位置"), this);
+    grpResultPlace->setObjectName(QStringLiteral("grpResultPlace"));
+    grpResultPlace->setGeometry(16, 284, 368, 128);
+    const auto makePlace = [this](const char *name, const char *caption, int top) {
+        auto *radio = new QRadioButton(QString::fromUtf8(caption), grpResultPlace);
+        radio->setObjectName(QLatin1String(name));
+        radio->setGeometry(12, top, 344, 20);
+        return radio;
+    };
+    rbBeside = makePlace("rbBeside", "保存在原文件旁（*.lite.mp3）(&B)", 22);
+    rbIntoFolder = makePlace("rbIntoFolder", "保存到文件夹，保持原目录结构(&I)：", 46);
+    edtTargetFolder = new QLineEdit(QString::fromStdString(m_settings.ResultFolder), grpResultPlace);
+    edtTargetFolder->setObjectName(QStringLiteral("edtTargetFolder"));
+    edtTargetFolder->setGeometry(32, 70, 232, 24);
+    btnTargetFolder = new QPushButton(QStringLiteral("浏览(&W)..."), grpResultPlace);
+    btnTargetFolder->setObjectName(QStringLiteral("btnTargetFolder"));
+    btnTargetFolder->setGeometry(272, 70, 84, 24);
+    rbReplace = makePlace("rbReplace", "替换原文件（原文件移到回收站）(&R)", 100);
+    switch (m_settings.ResultPlace) {
+    case Settings::IntoFolder:
+        rbIntoFolder->setChecked(true);
+        break;
+    case Settings::Replace:
+        rbReplace->setChecked(true);
+        break;
+    default:
+        rbBeside->setChecked(true);
+        break;
+    }
+    // The folder field only counts for results written into a folder.
+    const auto followPlace = [this] {
+        edtTargetFolder->setEnabled(rbIntoFolder->isChecked());
+        btnTargetFolder->setEnabled(rbIntoFolder->isChecked());
+    };
+    connect(rbIntoFolder, &QRadioButton::toggled, this, followPlace);
+    followPlace();
+    connect(btnTargetFolder, &QPushButton::clicked, this, [this] {
+        const QString chosen = m_desktop.chooseFolder(this, edtTargetFolder->text());
+        if (!chosen.isEmpty())
+            edtTargetFolder->setText(chosen);
+    });
+
+    chkKeepTimes = new QCheckBox(QStringLiteral("结果保留原文件的修改时间(&T)"), this);
+    chkKeepTimes->setObjectName(QStringLiteral("chkKeepTimes"));
+    chkKeepTimes->setGeometry(16, 420, 368, 20);
+    chkKeepTimes->setChecked(m_settings.KeepTimes);
+
     const auto makeButton = [this](const char *name, const char *caption, int left) {
         auto *button = new QPushButton(QString::fromUtf8(caption), this);
         button->setObjectName(QLatin1String(name));
-        button->setGeometry(left, 284, 75, 25);
+        button->setGeometry(left, 452, 75, 25);
         return button;
     };
-    btnOk = makeButton("btnOk", "确定(&O)", 88);
-    btnCancle = makeButton("btnCancle", "取消(&C)", 168);
-    btnHelpSettings = makeButton("btnHelpSettings", "帮助(&H)", 248);
+    btnOk = makeButton("btnOk", "确定(&O)", 144);
+    btnCancle = makeButton("btnCancle", "取消(&C)", 224);
+    btnHelpSettings = makeButton("btnHelpSettings", "帮助(&H)", 304);
     btnOk->setDefault(true);
     connect(btnOk, &QPushButton::clicked, this, [this] {
+        if (!resultFolderUsable())
+            return;
         btnOkClick();
         accept();
     });
@@ -137,7 +189,24 @@ Settings TfrmSettings::settings() const
     shown.QuietErrors = chkQuietErrors->isChecked();
     shown.SkipNotSmaller = chkSkipNotSmaller->isChecked();
     shown.MinSaving = spnMinSaving->value();
+    shown.ResultPlace = rbIntoFolder->isChecked() ? Settings::IntoFolder
+        : rbReplace->isChecked()                  ? Settings::Replace
+                                                  : Settings::Beside;
+    shown.ResultFolder = edtTargetFolder->text().toStdString();
+    shown.KeepTimes = chkKeepTimes->isChecked();
     return shown;
+}
+
+bool TfrmSettings::resultFolderUsable()
+{
+    if (!rbIntoFolder->isChecked())
+        return true;
+    const QString folder = edtTargetFolder->text();
+    if (!folder.isEmpty() && ResultFolderUsable(QFile::encodeName(folder).toStdString()))
+        return true;
+    m_desktop.showMessage({ this, ResultFolderMessage(folder), QStringLiteral("设置"), QMessageBox::Warning,
+                            QMessageBox::Ok, QMessageBox::NoButton });
+    return false;
 }
 
 void TfrmSettings::btnOkClick()

@@ -13,6 +13,7 @@ class KeyPreview;
 class QCheckBox;
 class QComboBox;
 class QLabel;
+class QLineEdit;
 class QGroupBox;
 class QPushButton;
 class QRadioButton;
@@ -20,9 +21,9 @@ class QSpinBox;
 
 /// The settings dialog: what happens to a file from an earlier run that the user adds, whether a
 /// result keeps the source's whole tag, how many encoders run at once, whether a run's failures are
-/// shown in boxes, and whether only results that save enough are kept. It opens with the choices of
-/// `settings`; OK stores them as "AddFiles", "KeepTag", "Jobs", "QuietErrors", "SkipNotSmaller" and
-/// "MinSaving" in the settings file; the dialog itself changes nothing else.
+/// shown in boxes, whether only results that save enough are kept, and where results go. It opens
+/// with the choices of `settings`; OK stores them in the settings file ("AddFiles" to "KeepTimes") and
+/// refuses a result folder that does not exist or cannot be written; it changes nothing else.
 class TfrmSettings : public QDialog
 {
     Q_OBJECT
@@ -39,6 +40,8 @@ public:
 
 private:
     bool FormKey(QKeyEvent *event);
+    /// False, after telling the user, when results are to go into a folder that cannot take them.
+    bool resultFolderUsable();
 
     Desktop &m_desktop;
     std::filesystem::path m_settingsFile;
@@ -57,6 +60,13 @@ private:
     QCheckBox *chkSkipNotSmaller;
     QLabel *lblMinSaving;
     QSpinBox *spnMinSaving;
+    QGroupBox *grpResultPlace;
+    QRadioButton *rbBeside;
+    QRadioButton *rbIntoFolder;
+    QLineEdit *edtTargetFolder;
+    QPushButton *btnTargetFolder;
+    QRadioButton *rbReplace;
+    QCheckBox *chkKeepTimes;
     QPushButton *btnOk;
     QPushButton *btnCancle;
     QPushButton *btnHelpSettings;

@@ -31,6 +31,10 @@ Settings ReadSettings(const IniFile &file)
     settings.SkipNotSmaller = file.ReadInteger(SettingsSectionRead, SkipNotSmaller, 0) == 1;
     const int minSaving = file.ReadInteger(SettingsSectionRead, MinSaving, defaults.MinSaving);
     settings.MinSaving = minSaving >= 0 && minSaving <= Settings::MaxMinSaving ? minSaving : defaults.MinSaving;
+    const int place = file.ReadInteger(SettingsSectionRead, ResultPlace, Settings::Beside);
+    settings.ResultPlace = place == Settings::IntoFolder || place == Settings::Replace ? place : Settings::Beside;
+    settings.ResultFolder = file.ReadString(SettingsSectionRead, ResultFolder, defaults.ResultFolder);
+    settings.KeepTimes = file.ReadInteger(SettingsSectionRead, KeepTimes, 0) == 1;
     return settings;
 }
 
@@ -52,7 +56,10 @@ bool WriteDialogSettings(IniFile &file, const Settings &settings)
         && file.WriteInteger(SettingsSection, Jobs, settings.Jobs)
         && file.WriteInteger(SettingsSection, QuietErrors, settings.QuietErrors ? 1 : 0)
         && file.WriteInteger(SettingsSection, SkipNotSmaller, settings.SkipNotSmaller ? 1 : 0)
-        && file.WriteInteger(SettingsSection, MinSaving, settings.MinSaving);
+        && file.WriteInteger(SettingsSection, MinSaving, settings.MinSaving)
+        && file.WriteInteger(SettingsSection, ResultPlace, settings.ResultPlace)
+        && file.WriteString(SettingsSection, ResultFolder, settings.ResultFolder)
+        && file.WriteInteger(SettingsSection, KeepTimes, settings.KeepTimes ? 1 : 0);
 }
 
 bool WriteFitSizeSetting(IniFile &file, const Settings &settings)

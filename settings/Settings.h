@@ -37,6 +37,12 @@ struct Settings
     bool QuietErrors = false; // a run's failures go to the status column, not into message boxes
     bool SkipNotSmaller = false; // keep only results at least MinSaving percent smaller
     int MinSaving = DefaultMinSaving; // percent, 0 to MaxMinSaving
+    /// Where results go: beside their sources, below a folder that mirrors the sources, or in
+    /// place of the sources with the originals moved to the Trash.
+    enum Place { Beside = 0, IntoFolder = 1, Replace = 2 };
+    int ResultPlace = Beside;
+    std::string ResultFolder; // the folder results go into with IntoFolder
+    bool KeepTimes = false; // a result keeps its source's modification time (always when replacing)
 
     bool operator==(const Settings &) const = default;
 };
@@ -44,8 +50,8 @@ struct Settings
 /// Reads every value from `file`: a missing file, section or key, or a value that is not a whole
 /// number, gives the default. Quality is clamped to its range; "AddFiles" keeps the low 8 bits of the
 /// number; "KeepTag" is on only for 1; "Jobs" outside 0 to MaxJobs and "FitMB" outside its range give
-/// their defaults; "QuietErrors" and "SkipNotSmaller" are on only for 1, and "MinSaving" outside 0 to
-/// MaxMinSaving gives its default. The preset, mode and priority indexes are kept as stored.
+/// their defaults; "QuietErrors", "SkipNotSmaller" and "KeepTimes" are on only for 1, "MinSaving"
+/// outside 0 to MaxMinSaving gives its default, and "ResultPlace" other than 0, 1 or 2 is 0. The preset, mode and priority indexes are kept as stored.
 Settings ReadSettings(const IniFile &file);
 
 /// The main window's group: folder, quality, preset, mode and priority, in that order.
@@ -53,7 +59,7 @@ Settings ReadSettings(const IniFile &file);
 bool WriteWindowSettings(IniFile &file, const Settings &settings);
 
 /// The settings dialog's group: "AddFiles", "KeepTag" (1 or 0), "Jobs", "QuietErrors",
-/// "SkipNotSmaller" (1 or 0) and "MinSaving", in that order, ending at the first write that fails as
+/// "SkipNotSmaller" (1 or 0), "MinSaving", "ResultPlace", "ResultFolder" and "KeepTimes", in that order, ending at the first write that fails as
 /// WriteWindowSettings does.
 bool WriteDialogSettings(IniFile &file, const Settings &settings);
 

@@ -20,4 +20,7 @@ inline constexpr const char *FitMB = "FitMB";
 inline constexpr const char *QuietErrors = "QuietErrors";
 inline constexpr const char *SkipNotSmaller = "SkipNotSmaller";
 inline constexpr const char *MinSaving = "MinSaving";
+inline constexpr const char *ResultPlace = "ResultPlace";
+inline constexpr const char *ResultFolder = "ResultFolder";
+inline constexpr const char *KeepTimes = "KeepTimes";
 } // namespace SettingsKeys

@@ -9,6 +9,7 @@
 #include <QComboBox>
 #include <QGroupBox>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSpinBox>
@@ -104,7 +105,7 @@ TEST_F(SettingsDialogTest, IsTheSettingsDialogWithOnlyACloseBox)
 {
     TfrmSettings &settings = dialog(3);
     EXPECT_EQ(settings.windowTitle(), QStringLiteral("设置"));
-    EXPECT_EQ(settings.size(), QSize(344, 320));
+    EXPECT_EQ(settings.size(), QSize(400, 490));
     const Qt::WindowFlags flags = settings.windowFlags();
     EXPECT_TRUE(flags & Qt::WindowCloseButtonHint);
     EXPECT_FALSE(flags & Qt::WindowMinimizeButtonHint);
@@ -132,6 +133,12 @@ TEST_F(SettingsDialogTest, IsTheSettingsDialogWithOnlyACloseBox)
     EXPECT_EQ(saving->suffix(), QStringLiteral(" %"));
     EXPECT_EQ(saving->minimum(), 0);
     EXPECT_EQ(saving->maximum(), 90);
+    EXPECT_EQ(control<QGroupBox>("grpResultPlace")->title(), QStringLiteral("结果位置"));
+    EXPECT_EQ(control<QRadioButton>("rbBeside")->text(), QStringLiteral("保存在原文件旁（*.lite.mp3）(&B)"));
+    EXPECT_EQ(control<QRadioButton>("rbIntoFolder")->text(), QStringLiteral("保存到文件夹，保持原目录结构(&I)："));
+    EXPECT_EQ(control<QPushButton>("btnTargetFolder")->text(), QStringLiteral("浏览(&W)..."));
+    EXPECT_EQ(control<QRadioButton>("rbReplace")->text(), QStringLiteral("替换原文件（原文件移到回收站）(&R)"));
+    EXPECT_EQ(control<QCheckBox>("chkKeepTimes")->text(), QStringLiteral("结果保留原文件的修改时间(&T)"));
 }
 
 TEST_F(SettingsDialogTest, TabOrderFollowsTheLayout)
@@ -142,7 +149,7 @@ TEST_F(SettingsDialogTest, TabOrderFollowsTheLayout)
     control<QCheckBox>("chkSkipNotSmaller")->setChecked(true);
     QStringList order;
     QWidget *widget = control<QWidget>("RadioButton6");
-    for (int i = 0; i < 8; ++i) {
+    for (int i = 0; i < 12; ++i) {
         widget = widget->nextInFocusChain();
         // The spin box's own line edit is part of it, not a stop of its own.
         while (!(widget->focusPolicy() & Qt::TabFocus) || !widget->isEnabled()
@@ -151,7 +158,9 @@ TEST_F(SettingsDialogTest, TabOrderFollowsTheLayout)
         order << widget->objectName();
     }
     EXPECT_EQ(order, (QStringList { "chkKeepTag", "cmbJobs", "chkQuietErrors", "chkSkipNotSmaller", "spnMinSaving",
-                                    "btnOk", "btnCancle", "btnHelpSettings" }));
+                                    "rbBeside", "rbIntoFolder", "rbReplace", "chkKeepTimes", "btnOk", "btnCancle",
+                                    "btnHelpSettings" }))
+        << "the folder field and its button are disabled while results go beside";
 }
 
 TEST_F(SettingsDialogTest, EveryControlFitsWithItsWholeText)
@@ -165,7 +174,14 @@ TEST_F(SettingsDialogTest, EveryControlFitsWithItsWholeText)
         for (QWidget *other : settings.findChildren<QWidget *>(Qt::FindDirectChildrenOnly))
             EXPECT_TRUE(other == child || !other->geometry().intersects(child->geometry())) << "no overlap";
     }
-    for (const char *name : { "chkKeepTag", "lblJobs", "chkQuietErrors", "chkSkipNotSmaller", "lblMinSaving" }) {
+    for (QWidget *child : control<QGroupBox>("grpResultPlace")->findChildren<QWidget *>()) {
+        SCOPED_TRACE(child->objectName().toStdString());
+        EXPECT_TRUE(control<QGroupBox>("grpResultPlace")->rect().contains(child->geometry()));
+        for (QWidget *other : control<QGroupBox>("grpResultPlace")->findChildren<QWidget *>())
+            EXPECT_TRUE(other == child || !other->geometry().intersects(child->geometry())) << "no overlap";
+    }
+    for (const char *name : { "chkKeepTag", "lblJobs", "chkQuietErrors", "chkSkipNotSmaller", "lblMinSaving", "rbBeside",
+                              "rbIntoFolder", "rbReplace", "btnTargetFolder", "chkKeepTimes" }) {
         auto *widget = control<QWidget>(name);
         EXPECT_GE(widget->width(), widget->sizeHint().width()) << name << ": the caption is not cut";
     }
@@ -274,7 +290,7 @@ TEST_F(SettingsDialogTest, OkChangesOnlyItsOwnLinesOfAnExistingFile)
         click("btnOk");
     });
     EXPECT_EQ(ReadText(settingsFile),
-        "[常规]\n品质=7\n\n[设置]\n优先级=2\nAddFiles=2\nJobs=4\nKeepTag=0\nQuietErrors=0\nSkipNotSmaller=0\nMinSaving=10\n; note\n");
+        "[常规]\n品质=7\n\n[设置]\n优先级=2\nAddFiles=2\nJobs=4\nKeepTag=0\nQuietErrors=0\nSkipNotSmaller=0\nMinSaving=10\nResultPlace=0\nResultFolder=\nKeepTimes=0\n; note\n");
 }
 
 TEST_F(SettingsDialogTest, HandsBackWhatItDoesNotShowAsItWasOpened)
@@ -296,7 +312,7 @@ TEST_F(SettingsDialogTest, HandsBackWhatItDoesNotShowAsItWasOpened)
     expected.AddFilesMode = 1;
     expected.Jobs = 5;
     EXPECT_EQ(settings.settings(), expected);
-    EXPECT_EQ(ReadText(settingsFile), "[设置]\nAddFiles=1\nKeepTag=0\nJobs=5\nQuietErrors=0\nSkipNotSmaller=0\nMinSaving=10\n");
+    EXPECT_EQ(ReadText(settingsFile), "[设置]\nAddFiles=1\nKeepTag=0\nJobs=5\nQuietErrors=0\nSkipNotSmaller=0\nMinSaving=10\nResultPlace=0\nResultFolder=\nKeepTimes=0\n");
 }
 
 struct OtherChoiceCase
@@ -372,6 +388,75 @@ TEST_F(SettingsDialogTest, ShowsTheRunChoicesAndOkStoresThem)
     EXPECT_EQ(file.ReadInteger("设置    ", "QuietErrors", -1), 1);
     EXPECT_EQ(file.ReadInteger("设置    ", "SkipNotSmaller", -1), 1);
     EXPECT_EQ(file.ReadInteger("设置    ", "MinSaving", -1), 40);
+}
+
+struct PlaceCase
+{
+    const char *name;
+    int stored;
+    const char *shown;
+    const char *choose; // the radio button clicked, nullptr: none
+    int written;
+};
+
+void PrintTo(const PlaceCase &c, std::ostream *os) { *os << c.name; }
+
+class SettingsResultPlace : public SettingsDialogTest, public testing::WithParamInterface<PlaceCase>
+{
+};
+
+TEST_P(SettingsResultPlace, ShowsThePlaceAndOkStoresIt)
+{
+    const PlaceCase &c = GetParam();
+    Settings opened;
+    opened.ResultPlace = c.stored;
+    opened.ResultFolder = dir.path().string();
+    TfrmSettings &settings = dialog(opened);
+    EXPECT_TRUE(control<QRadioButton>(c.shown)->isChecked());
+    EXPECT_EQ(control<QLineEdit>("edtTargetFolder")->isEnabled(), std::string(c.shown) == "rbIntoFolder");
+    RunModal(settings, [&] {
+        if (c.choose != nullptr)
+            control<QRadioButton>(c.choose)->click();
+        click("btnOk");
+    });
+    EXPECT_EQ(settings.result(), QDialog::Accepted);
+    EXPECT_EQ(IniFile(settingsFile).ReadInteger("设置    ", "ResultPlace", -1), c.written);
+    EXPECT_EQ(IniFile(settingsFile).ReadString("设置    ", "ResultFolder", "?"), dir.path().string());
+}
+
+INSTANTIATE_TEST_SUITE_P(Places, SettingsResultPlace,
+    testing::Values(PlaceCase { "Beside", 0, "rbBeside", nullptr, 0 },
+        PlaceCase { "IntoFolder", 1, "rbIntoFolder", nullptr, 1 },
+        PlaceCase { "Replace", 2, "rbReplace", nullptr, 2 },
+        PlaceCase { "ChooseIntoFolder", 0, "rbBeside", "rbIntoFolder", 1 },
+        PlaceCase { "ChooseReplace", 1, "rbIntoFolder", "rbReplace", 2 }),
+    [](const auto &info) { return std::string(info.param.name); });
+
+// OK with results going into a folder that cannot take them says so and keeps the dialog open.
+TEST_F(SettingsDialogTest, OkRefusesAResultFolderThatCannotTakeResults)
+{
+    WriteText(dir / "a file", "x");
+    for (const std::string &folder : { std::string(), (dir / "missing").string(), (dir / "a file").string() }) {
+        SCOPED_TRACE(folder);
+        desktop.messages.clear();
+        Settings opened;
+        opened.ResultPlace = Settings::IntoFolder;
+        TfrmSettings &settings = dialog(opened);
+        control<QLineEdit>("edtTargetFolder")->setText(QString::fromStdString(folder));
+        RunModal(settings, [&] {
+            click("btnOk");
+            EXPECT_TRUE(settings.isVisible()) << "the dialog stays open";
+            ASSERT_EQ(desktop.messages.size(), 1u);
+            EXPECT_EQ(desktop.messages[0].text, "结果文件夹不存在或无法写入：“" + QString::fromStdString(folder) + "”");
+            EXPECT_EQ(desktop.messages[0].owner, &settings);
+            // The folder chooser fills the field; then OK goes through.
+            desktop.folderChoices.push_back(QString::fromStdString(dir.path().string()));
+            click("btnTargetFolder");
+            click("btnOk");
+        });
+        EXPECT_EQ(settings.result(), QDialog::Accepted);
+        EXPECT_EQ(IniFile(settingsFile).ReadString("设置    ", "ResultFolder", "?"), dir.path().string());
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Choices, SettingsOtherChoice, testing::ValuesIn(otherChoiceCases),

@@ -92,7 +92,8 @@ const ReadCase readCases[] = {
     { "EmptyFile", "", {} },
     { "EveryKeyStored",
         "[常规]\n目录=/srv/music/live/\n品质=7\n比特率=12\n模式=2\n优先级=3\n"
-        "[设置]\nAddFiles=1\nKeepTag=1\nJobs=4\nFitMB=650\nQuietErrors=1\nSkipNotSmaller=1\nMinSaving=25\n",
+        "[设置]\nAddFiles=1\nKeepTag=1\nJobs=4\nFitMB=650\nQuietErrors=1\nSkipNotSmaller=1\nMinSaving=25\n"
+        "ResultPlace=1\nResultFolder=/media/card/Music\nKeepTimes=1\n",
         { .LastFolder = "/srv/music/live/",
             .Quality = 7,
             .PresetIndex = 12,
@@ -104,7 +105,10 @@ const ReadCase readCases[] = {
             .FitMegabytes = 650,
             .QuietErrors = true,
             .SkipNotSmaller = true,
-            .MinSaving = 25 } },
+            .MinSaving = 25,
+            .ResultPlace = Settings::IntoFolder,
+            .ResultFolder = "/media/card/Music",
+            .KeepTimes = true } },
     // The names as the file has always spelt them, blanks included, and in another letter case.
     { "NamesWithTheirBlanks", "[常规   ]\n品质   =4\n优先级  =0\n[设置    ]\nAddFiles=2\n",
         Changed([](Settings &s) {
@@ -169,6 +173,10 @@ const ReadCase readCases[] = {
     { "MinSavingHighest", "[设置]\nMinSaving=90\n", With(&Settings::MinSaving, 90) },
     { "MinSavingAboveRangeGivesTheDefault", "[设置]\nMinSaving=91\n", With(&Settings::MinSaving, 10) },
     { "MinSavingNegativeGivesTheDefault", "[设置]\nMinSaving=-5\n", With(&Settings::MinSaving, 10) },
+    { "ResultPlaceReplace", "[设置]\nResultPlace=2\n", With(&Settings::ResultPlace, 2) },
+    { "ResultPlaceUnknownIsBeside", "[设置]\nResultPlace=3\n", With(&Settings::ResultPlace, 0) },
+    { "ResultPlaceNegativeIsBeside", "[设置]\nResultPlace=-1\n", With(&Settings::ResultPlace, 0) },
+    { "KeepTimesTwo", "[设置]\nKeepTimes=2\n", With(&Settings::KeepTimes, false) },
 };
 
 INSTANTIATE_TEST_SUITE_P(Files, ReadSettingsTest, testing::ValuesIn(readCases),
@@ -237,6 +245,9 @@ TEST_P(WriteSettingsTest, ReadsBackWhatItWrote)
         expected.QuietErrors = c.settings.QuietErrors;
         expected.SkipNotSmaller = c.settings.SkipNotSmaller;
         expected.MinSaving = c.settings.MinSaving;
+        expected.ResultPlace = c.settings.ResultPlace;
+        expected.ResultFolder = c.settings.ResultFolder;
+        expected.KeepTimes = c.settings.KeepTimes;
         break;
     case Group::FitSize:
         expected.FitMegabytes = c.settings.FitMegabytes;
@@ -256,7 +267,10 @@ const Settings chosen { .LastFolder = "/srv/音乐/",
     .FitMegabytes = 650,
     .QuietErrors = true,
     .SkipNotSmaller = true,
-    .MinSaving = 30 };
+    .MinSaving = 30,
+    .ResultPlace = Settings::Replace,
+    .ResultFolder = "/media/卡/",
+    .KeepTimes = true };
 
 const WriteCase writeCases[] = {
     { "WindowDefaults", Group::Window, WriteWindowSettings, {},
@@ -268,11 +282,11 @@ const WriteCase writeCases[] = {
         Changed([](Settings &s) { s.PresetIndex = s.ChannelMode = s.PriorityIndex = -1; }),
         "[常规]\n目录=\n品质=0\n比特率=-1\n模式=-1\n优先级=-1\n" },
     { "DialogDefaults", Group::Dialog, WriteDialogSettings, {},
-        "[设置]\nAddFiles=3\nKeepTag=0\nJobs=0\nQuietErrors=0\nSkipNotSmaller=0\nMinSaving=10\n" },
+        "[设置]\nAddFiles=3\nKeepTag=0\nJobs=0\nQuietErrors=0\nSkipNotSmaller=0\nMinSaving=10\nResultPlace=0\nResultFolder=\nKeepTimes=0\n" },
     { "DialogChoices", Group::Dialog, WriteDialogSettings, chosen,
-        "[设置]\nAddFiles=2\nKeepTag=1\nJobs=16\nQuietErrors=1\nSkipNotSmaller=1\nMinSaving=30\n" },
+        "[设置]\nAddFiles=2\nKeepTag=1\nJobs=16\nQuietErrors=1\nSkipNotSmaller=1\nMinSaving=30\nResultPlace=2\nResultFolder=/media/卡/\nKeepTimes=1\n" },
     { "DialogWithoutAChoice", Group::Dialog, WriteDialogSettings, With(&Settings::AddFilesMode, 0),
-        "[设置]\nAddFiles=0\nKeepTag=0\nJobs=0\nQuietErrors=0\nSkipNotSmaller=0\nMinSaving=10\n" },
+        "[设置]\nAddFiles=0\nKeepTag=0\nJobs=0\nQuietErrors=0\nSkipNotSmaller=0\nMinSaving=10\nResultPlace=0\nResultFolder=\nKeepTimes=0\n" },
     { "FitSizeDefault", Group::FitSize, WriteFitSizeSetting, {}, "[设置]\nFitMB=700\n" },
     { "FitSizeChosen", Group::FitSize, WriteFitSizeSetting, chosen, "[设置]\nFitMB=650\n" },
 };

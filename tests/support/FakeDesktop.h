@@ -38,6 +38,16 @@ public:
         return chosen;
     }
 
+    QString chooseFolder(QWidget *owner, const QString &folder) override
+    {
+        folderDialogs.push_back({ owner, folder, QString() });
+        if (folderChoices.empty())
+            return {};
+        const QString chosen = folderChoices.front();
+        folderChoices.pop_front();
+        return chosen;
+    }
+
     int askAboutResizedFile(QWidget *owner, const QString &fileName, int osVersionNumber) override
     {
         prompts.push_back({ owner, fileName, osVersionNumber });
@@ -58,6 +68,8 @@ public:
         QString folder;
         QString filter;
     };
+    std::vector<FileDialog> folderDialogs; // the folder dialogs opened, with an empty filter
+    std::deque<QString> folderChoices; // what each folder dialog returns; empty: cancelled
     struct Prompt
     {
         QWidget *owner;
