@@ -157,6 +157,7 @@ const MappedCase mappedCases[] = {
     { "ExactlyTheLongestName", Repeat("a", 251) + ".mp3", Repeat("a", 251) + ".mp3" },
     { "LongAsciiNameKeepsItsExtension", Repeat("a", 256) + ".mp3", Repeat("a", 251) + ".mp3" },
     { "LongCjkNameCountsCharactersNotBytes", Repeat(Song, 296) + ".mp3", Repeat(Song, 251) + ".mp3" },
+    { "NonAsciiExtensionCountsUnits", Repeat("a", 300) + "." + Song, Repeat("a", 253) + "." + Song },
     { "LongFolderName", Repeat("f", 300) + "/b.mp3", Repeat("f", 255) + "/b.mp3" },
     { "AstralCharacterThatWouldCrossTheLimit", Repeat("a", 250) + Astral + "bbb.mp3",
         Repeat("a", 250) + ".mp3" },
