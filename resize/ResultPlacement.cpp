@@ -1,7 +1,6 @@
 #include "ResultPlacement.h"
 
 #include <algorithm>
-#include <cwctype>
 #include <map>
 
 #include <locale.h>
