@@ -43,8 +43,8 @@ std::vector<std::string_view> Fields(std::string_view line)
 }
 
 // The names FUSE drivers for Windows disks go by, as a subtype ("fuseblk.ntfs-3g") or as the source.
-constexpr std::array<std::string_view, 7> WindowsFuseDrivers
-    = { "ntfs-3g", "lowntfs-3g", "ntfs", "exfat", "exfat-fuse", "fusefat", "fatfuse" };
+constexpr std::array<std::string_view, 6> WindowsFuseDrivers
+    = { "ntfs-3g", "lowntfs-3g", "ntfs", "exfat", "exfat-fuse", "fusefat" };
 
 bool IsWindowsFuseDriver(std::string_view name)
 {

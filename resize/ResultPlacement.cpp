@@ -167,11 +167,10 @@ fs::path CommonRoot(const std::vector<fs::path> &sources)
     std::size_t shared = first.size();
     for (const fs::path &source : sources) {
         const std::vector<fs::path> folder = Components(source.parent_path());
-        const auto limit = std::min(shared, folder.size());
-        shared = static_cast<std::size_t>(
-            std::mismatch(first.begin(), first.begin() + static_cast<std::ptrdiff_t>(limit), folder.begin())
-                .first
-            - first.begin());
+        std::size_t same = 0;
+        while (same < std::min(shared, folder.size()) && first[same] == folder[same])
+            ++same;
+        shared = same;
     }
     return Join(first, shared);
 }
