@@ -181,6 +181,14 @@ const char *ReasonWord(FileOutcome::Kind kind)
         return "not-smaller";
     case Kind::SkippedTooLittleSaving:
         return "too-little-saving";
+    case Kind::SkippedExists:
+        return "exists";
+    case Kind::TargetCollision:
+        return "same-target";
+    case Kind::TargetIsSource:
+        return "target-is-source";
+    case Kind::ResultFolderMissing:
+        return "no-result-folder";
     }
     return "";
 }

@@ -1,6 +1,7 @@
 #include "RunMessages.h"
 
 #include "FormatHms.h"
+#include "ResultFolder.h"
 
 #include <QFileInfo>
 
@@ -26,6 +27,14 @@ QString OutcomeMessage(const FileOutcome &outcome, const QString &source, const 
         return {};
     case Kind::SkippedNotSmaller:
         return Quoted(source) + QStringLiteral("”不会变小，已跳过");
+    case Kind::SkippedExists:
+        return Quoted(source) + QStringLiteral("”的结果“") + target + QStringLiteral("”已存在，且比原文件新，已跳过");
+    case Kind::TargetCollision:
+        return Quoted(source) + QStringLiteral("”的结果“") + target + QStringLiteral("”与另一个文件的结果同名，无法写入：（");
+    case Kind::TargetIsSource:
+        return Quoted(source) + QStringLiteral("”的结果就是它自己，无法写入：（");
+    case Kind::ResultFolderMissing:
+        return ResultFolderMessage(QFile::decodeName(outcome.folder.c_str()));
     case Kind::SkippedTooLittleSaving:
         return Quoted(source) + QStringLiteral("”的结果只小 ") + QString::number(outcome.savingPercent)
             + QStringLiteral("%，已跳过");

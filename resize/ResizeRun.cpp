@@ -5,6 +5,8 @@
 #include "FrameChain.h"
 #include "ResultCheck.h"
 #include "ResultFile.h"
+#include "ResultFolder.h"
+#include "ResultPlacement.h"
 #include "RunProgress.h"
 #include "SourceAnalysis.h"
 #include "TagTransfer.h"
@@ -61,6 +63,57 @@ std::int64_t ExpectedOutput(const std::optional<EstimateBasis> &basis, const Run
                  : 0;
 }
 
+// For each item, whether an earlier one has the same target: in a folder whose file system ignores
+// letter case, names that differ only in case are the same file.
+std::vector<bool> Collisions(const std::vector<RunItem> &items)
+{
+    std::vector<std::filesystem::path> targets;
+    std::vector<std::filesystem::path> caseless;
+    std::vector<std::size_t> caselessItems;
+    const MountInfo mounts = MountInfo::ReadOwn();
+    for (std::size_t i = 0; i < items.size(); ++i) {
+        targets.push_back(items[i].target);
+        if (mounts.KindOf(FolderOf(items[i].target)).ignoresCase) {
+            caseless.push_back(items[i].target);
+            caselessItems.push_back(i);
+        }
+    }
+    std::vector<bool> collides(items.size(), false);
+    const auto exact = TargetCollisions(targets, false);
+    for (std::size_t i = 0; i < items.size(); ++i)
+        collides[i] = exact[i].has_value();
+    const auto folded = TargetCollisions(caseless, true);
+    for (std::size_t k = 0; k < caselessItems.size(); ++k)
+        collides[caselessItems[k]] = collides[caselessItems[k]] || folded[k].has_value();
+    return collides;
+}
+
+// A result's permission bits are its source's, but never executable, set-user or set-group.
+void TakeSourceMode(const std::filesystem::path &result, const std::filesystem::path &source)
+{
+    struct stat info = {};
+    if (::stat(source.c_str(), &info) != 0)
+        return;
+    const int fd = ::open(result.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0)
+        return;
+    ::fchmod(fd, info.st_mode & 0666);
+    ::close(fd);
+}
+
+void TakeSourceTime(const std::filesystem::path &result, const std::filesystem::path &source)
+{
+    struct stat info = {};
+    if (::stat(source.c_str(), &info) != 0)
+        return;
+    const int fd = ::open(result.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0)
+        return;
+    const struct timespec times[2] = { info.st_atim, info.st_mtim };
+    ::futimens(fd, times);
+    ::close(fd);
+}
+
 } // namespace
 
 /// One file on its way through the encoder.
@@ -113,6 +166,7 @@ bool ResizeRun::start(std::vector<RunItem> items, const RunSettings &settings)
     m_settings = settings;
     m_settings.jobs = std::max(m_settings.jobs, 1);
     m_items = std::move(items);
+    m_collides = Collisions(m_items);
     m_next = 0;
     m_elapsed = 0;
     m_summary = RunSummary {};
@@ -280,6 +334,24 @@ bool ResizeRun::startNextFile()
     if (m_next >= m_items.size())
         return false;
     const RunItem &item = m_items[m_next];
+    // What keeps a file from starting whatever it holds.
+    std::optional<FileOutcome::Kind> refused;
+    if (!m_settings.resultFolder.empty() && !ResultFolderUsable(m_settings.resultFolder))
+        refused = FileOutcome::Kind::ResultFolderMissing;
+    else if (m_collides[m_next])
+        refused = FileOutcome::Kind::TargetCollision;
+    else if (RealPath(item.target) == RealPath(item.source))
+        refused = FileOutcome::Kind::TargetIsSource;
+    else if (!m_settings.resultFolder.empty() && ExistingTargetIsNewer(item.target, item.source))
+        refused = FileOutcome::Kind::SkippedExists;
+    if (refused) {
+        ++m_next;
+        FileOutcome outcome = outcomeOf(item, *refused);
+        outcome.sourceBytes = SizeOnDisk(item.source);
+        outcome.folder = m_settings.resultFolder;
+        report(outcome);
+        return true;
+    }
     if (const int error = SourceError(item.source); error != 0) {
         ++m_next;
         FileOutcome outcome = outcomeOf(
@@ -360,6 +432,10 @@ void ResizeRun::beginFile(const RunItem &item)
 
     // The encoder writes into a temporary that takes the result's name only once it is complete.
     errno = 0;
+    if (!m_settings.resultFolder.empty()) {
+        std::error_code made;
+        std::filesystem::create_directories(folder, made);
+    }
     job->output = std::make_unique<ResultFile>(item.target);
     if (!job->output->created()) {
         FileOutcome outcome = outcomeOf(item, FileOutcome::Kind::NotWritable);
@@ -442,6 +518,9 @@ void ResizeRun::finishJob(Job &job)
         report(outcome);
         return;
     }
+    TakeSourceMode(job.output->temporary(), job.item.source);
+    if (m_settings.keepTimes)
+        TakeSourceTime(job.output->temporary(), job.item.source);
     errno = 0;
     if (!job.output->commit()) {
         outcome.error = errno;

@@ -100,6 +100,7 @@ private:
     RunState m_state;
     RunSettings m_settings;
     std::vector<RunItem> m_items;
+    std::vector<bool> m_collides; // by item: an earlier item has the same target
     std::size_t m_next = 0; // the next item to start
     float m_outputTotal = 1.0f; // what the encoders' outputs of the estimated items grow to
     int m_elapsed = 0;

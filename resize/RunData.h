@@ -32,6 +32,11 @@ struct RunSettings
     /// When set, only results at least this many percent smaller than their sources are kept: a
     /// file whose estimate saves less is not encoded, a result that saves less is discarded.
     std::optional<int> minSaving;
+    /// Results go below this folder (made as needed); empty when they lie beside their sources. A
+    /// file whose result there is newer than the file is skipped, and the folder must still be
+    /// usable when each file begins.
+    std::filesystem::path resultFolder;
+    bool keepTimes = false; // a result takes its source's modification time
 };
 
 /// How one file of a run ended.
@@ -51,6 +56,10 @@ struct FileOutcome
         Stopped, // a stop ended its encoder
         SkippedNotSmaller, // its estimate saves too little: not encoded
         SkippedTooLittleSaving, // its result saved too little (`savingPercent`): discarded
+        SkippedExists, // a result newer than the file already lies at its target
+        TargetCollision, // an earlier file of the run has the same target
+        TargetIsSource, // its target is the file itself
+        ResultFolderMissing, // the folder results go into cannot take them (any more)
     };
 
     int id = 0;
@@ -61,11 +70,15 @@ struct FileOutcome
     double sourceDuration = 0.0; // TooShort: both durations, in seconds
     double resultDuration = 0.0;
     std::filesystem::path mountPoint; // NoSpace: where the file system of the result is mounted
+    std::filesystem::path folder; // ResultFolderMissing: the folder results were to go into
     int error = 0; // SourceUnreadable, NotWritable: the system's error number, 0 when none
     int savingPercent = 0; // SkippedTooLittleSaving: what the discarded result saved, rounded half up
 
     bool done() const { return kind == Kind::Done || kind == Kind::TagNotWritten; }
-    bool skipped() const { return kind == Kind::SkippedNotSmaller || kind == Kind::SkippedTooLittleSaving; }
+    bool skipped() const
+    {
+        return kind == Kind::SkippedNotSmaller || kind == Kind::SkippedTooLittleSaving || kind == Kind::SkippedExists;
+    }
 };
 
 /// How much smaller `result` is than `source`, in percent rounded half up; negative when larger.
