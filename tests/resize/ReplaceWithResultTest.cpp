@@ -561,4 +561,34 @@ TEST_F(TrashFixture, LeftoverThatIsNeitherFileIsKept)
     EXPECT_EQ(ReadBytes(source), Original);
 }
 
+// --- A failure after the record is written puts everything back ------------------------------------
+
+class LateFailureTest : public TrashFixture, public testing::WithParamInterface<bool>
+{
+};
+
+TEST_P(LateFailureTest, TrashNameTakenAfterTheRecordChangesNothing)
+{
+    ReplaceHooks hooks;
+    hooks.withoutExchange = GetParam();
+    // Something else takes the Trash name between the record and the move.
+    hooks.reached = [this](ReplaceStep step) {
+        if (step == ReplaceStep::InfoWritten)
+            WriteBytes(homeTrash() / "files/song.mp3", TextBytes("intruder"));
+    };
+
+    const ReplaceOutcome outcome = ReplaceWithResult(source, result, environment, hooks);
+
+    EXPECT_EQ(outcome.failure, ReplaceFailure::CannotMoveOriginal);
+    EXPECT_EQ(outcome.error, EEXIST);
+    EXPECT_EQ(ReadBytes(source), Original);
+    EXPECT_EQ(ReadBytes(result), Result);
+    EXPECT_EQ(NamesIn(music), (std::set<std::string> { "song.mp3", ".song.mp3.part" }));
+    EXPECT_EQ(ReadBytes(homeTrash() / "files/song.mp3"), TextBytes("intruder"));
+    EXPECT_TRUE(NamesIn(homeTrash() / "info").empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Ways, LateFailureTest, testing::Bool(),
+    [](const auto &info) { return info.param ? "without_exchange" : "with_exchange"; });
+
 } // namespace
