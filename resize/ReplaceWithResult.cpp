@@ -5,6 +5,8 @@
 #include <cstdio>
 #include <optional>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -57,31 +59,56 @@ std::optional<HeldName> ParseHeldName(std::string_view name)
     return HeldName { std::string(name.substr(0, originalDot)), *original, *result };
 }
 
-void SyncFolder(const fs::path &folder)
+// A folder kept open for the whole replace, so that every rename works in the folder that was
+// checked, whatever happens to its path meanwhile.
+class Folder
 {
-    const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0)
-        return;
-    ::fsync(fd);
-    ::close(fd);
-}
+public:
+    explicit Folder(const fs::path &path)
+        : m_fd(::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC))
+    { }
+    ~Folder()
+    {
+        if (m_fd >= 0)
+            ::close(m_fd);
+    }
+    Folder(const Folder &) = delete;
+    Folder &operator=(const Folder &) = delete;
+
+    bool open() const { return m_fd >= 0; }
+    int fd() const { return m_fd; }
+    void sync() const { ::fsync(m_fd); }
+
+private:
+    int m_fd;
+};
+
+struct Name
+{
+    const Folder &folder;
+    std::string name;
+};
 
 // A rename that never replaces what lies under the new name; file systems without the flag get a
 // check first, which is enough here since only this program uses these names.
-int RenameNoReplace(const fs::path &from, const fs::path &to)
+int RenameNoReplace(const Name &from, const Name &to)
 {
-    if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0)
+    if (::renameat2(from.folder.fd(), from.name.c_str(), to.folder.fd(), to.name.c_str(), RENAME_NOREPLACE)
+        == 0)
         return 0;
     if (errno != EINVAL && errno != ENOSYS && errno != EOPNOTSUPP)
         return -1;
-    struct stat st
-    {
-    };
-    if (::lstat(to.c_str(), &st) == 0) {
+    struct stat st = {};
+    if (::fstatat(to.folder.fd(), to.name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0) {
         errno = EEXIST;
         return -1;
     }
-    return ::rename(from.c_str(), to.c_str());
+    return ::renameat(from.folder.fd(), from.name.c_str(), to.folder.fd(), to.name.c_str());
+}
+
+int Exchange(const Name &a, const Name &b)
+{
+    return ::renameat2(a.folder.fd(), a.name.c_str(), b.folder.fd(), b.name.c_str(), RENAME_EXCHANGE);
 }
 
 bool CannotExchange(int error)
@@ -104,18 +131,6 @@ ReplaceOutcome Failed(ReplaceFailure failure, int error, fs::path path)
     return outcome;
 }
 
-bool SameFolder(const fs::path &a, const fs::path &b)
-{
-    struct stat first
-    {
-    };
-    struct stat second
-    {
-    };
-    return ::stat(a.c_str(), &first) == 0 && ::stat(b.c_str(), &second) == 0 && first.st_dev == second.st_dev
-        && first.st_ino == second.st_ino;
-}
-
 } // namespace
 
 ReplaceOutcome ReplaceWithResult(const fs::path &source, const fs::path &result,
@@ -123,40 +138,48 @@ ReplaceOutcome ReplaceWithResult(const fs::path &source, const fs::path &result,
 {
     std::error_code error;
     const fs::path target = fs::canonical(source, error);
-    struct stat targetSt
-    {
-    };
     if (error)
         return Failed(ReplaceFailure::SourceNotAFile, error.value(), source);
-    if (::lstat(target.c_str(), &targetSt) != 0)
+    const fs::path folderPath = target.parent_path();
+    const Folder folder(folderPath);
+    struct stat targetSt = {};
+    if (!folder.open()
+        || ::fstatat(folder.fd(), target.filename().c_str(), &targetSt, AT_SYMLINK_NOFOLLOW) != 0)
         return Failed(ReplaceFailure::SourceNotAFile, errno, target);
     if (!S_ISREG(targetSt.st_mode))
         return Failed(ReplaceFailure::SourceNotAFile, EINVAL, target);
-    const fs::path folder = target.parent_path();
 
-    const fs::path resultFolder = result.has_parent_path() ? result.parent_path() : fs::path(".");
-    struct stat resultSt
-    {
-    };
-    if (::lstat(result.c_str(), &resultSt) != 0 || !S_ISREG(resultSt.st_mode)
-        || !SameFolder(resultFolder, folder))
+    const Folder resultFolder(result.has_parent_path() ? result.parent_path() : fs::path("."));
+    struct stat folderSt = {};
+    struct stat resultFolderSt = {};
+    struct stat resultSt = {};
+    if (!resultFolder.open() || ::fstat(folder.fd(), &folderSt) != 0
+        || ::fstat(resultFolder.fd(), &resultFolderSt) != 0 || folderSt.st_dev != resultFolderSt.st_dev
+        || folderSt.st_ino != resultFolderSt.st_ino
+        || ::fstatat(folder.fd(), result.filename().c_str(), &resultSt, AT_SYMLINK_NOFOLLOW) != 0
+        || !S_ISREG(resultSt.st_mode) || resultSt.st_ino == targetSt.st_ino)
         return Failed(ReplaceFailure::ResultNotBeside, EXDEV, result);
 
     TrashProblem problem;
-    const auto trash = Trash::ForFolder(folder, environment, problem);
+    const auto trash = Trash::ForFolder(folderPath, environment, problem);
     if (!trash)
         return Failed(ReplaceFailure::NoTrash, problem.error, problem.folder);
+    const Folder trashFiles(trash->files());
+    if (!trashFiles.open())
+        return Failed(ReplaceFailure::NoTrash, errno, trash->files());
 
-    const fs::path held = folder / HeldNameOf(target.filename().string(), targetSt.st_ino, resultSt.st_ino);
-    if (RenameNoReplace(result, held) != 0)
-        return Failed(ReplaceFailure::CannotHoldResult, errno, held);
+    const Name original { folder, target.filename().string() };
+    const Name given { folder, result.filename().string() };
+    const Name held { folder, HeldNameOf(original.name, targetSt.st_ino, resultSt.st_ino) };
+    if (RenameNoReplace(given, held) != 0)
+        return Failed(ReplaceFailure::CannotHoldResult, errno, folderPath / held.name);
     Reach(hooks, ReplaceStep::ResultHeld);
 
     // Puts everything back as it was before the names changed.
     const auto undo = [&](const std::optional<std::string> &entry) {
         if (entry)
             trash->removeEntry(*entry);
-        RenameNoReplace(held, result);
+        RenameNoReplace(held, given);
     };
 
     const auto entry = trash->createEntry(target);
@@ -166,19 +189,18 @@ ReplaceOutcome ReplaceWithResult(const fs::path &source, const fs::path &result,
         return Failed(ReplaceFailure::CannotWriteInfo, writeError, trash->info());
     }
     Reach(hooks, ReplaceStep::InfoWritten);
-    const fs::path trashed = trash->files() / *entry;
+    const Name trashed { trashFiles, *entry };
 
-    const bool exchanged = !hooks.withoutExchange
-        && ::renameat2(AT_FDCWD, held.c_str(), AT_FDCWD, target.c_str(), RENAME_EXCHANGE) == 0;
+    const bool exchanged = !hooks.withoutExchange && Exchange(held, original) == 0;
     if (exchanged) {
-        SyncFolder(folder);
+        folder.sync();
         Reach(hooks, ReplaceStep::OriginalMoved);
         if (RenameNoReplace(held, trashed) != 0) {
             const int moveError = errno;
-            if (::renameat2(AT_FDCWD, held.c_str(), AT_FDCWD, target.c_str(), RENAME_EXCHANGE) != 0)
-                return Failed(ReplaceFailure::CannotMoveOriginal, moveError, held);
+            if (Exchange(held, original) != 0)
+                return Failed(ReplaceFailure::CannotMoveOriginal, moveError, folderPath / held.name);
             undo(entry);
-            return Failed(ReplaceFailure::CannotMoveOriginal, moveError, trashed);
+            return Failed(ReplaceFailure::CannotMoveOriginal, moveError, trash->files() / *entry);
         }
     } else {
         if (!hooks.withoutExchange && !CannotExchange(errno)) {
@@ -186,25 +208,25 @@ ReplaceOutcome ReplaceWithResult(const fs::path &source, const fs::path &result,
             undo(entry);
             return Failed(ReplaceFailure::CannotReplace, exchangeError, target);
         }
-        if (RenameNoReplace(target, trashed) != 0) {
+        if (RenameNoReplace(original, trashed) != 0) {
             const int moveError = errno;
             undo(entry);
-            return Failed(ReplaceFailure::CannotMoveOriginal, moveError, trashed);
+            return Failed(ReplaceFailure::CannotMoveOriginal, moveError, trash->files() / *entry);
         }
         Reach(hooks, ReplaceStep::OriginalMoved);
-        if (::rename(held.c_str(), target.c_str()) != 0) {
+        if (RenameNoReplace(held, original) != 0) {
             const int placeError = errno;
-            if (RenameNoReplace(trashed, target) == 0)
+            if (RenameNoReplace(trashed, original) == 0)
                 undo(entry);
             return Failed(ReplaceFailure::CannotReplace, placeError, target);
         }
-        SyncFolder(folder);
+        folder.sync();
     }
-    SyncFolder(trash->files());
+    trashFiles.sync();
     Reach(hooks, ReplaceStep::Finished);
 
     ReplaceOutcome outcome;
-    outcome.trashed = trashed;
+    outcome.trashed = trash->files() / *entry;
     return outcome;
 }
 
@@ -218,51 +240,57 @@ FinishedReplaces FinishInterruptedReplaces(const fs::path &folder, const TrashEn
     FinishedReplaces finished;
     std::error_code error;
     const fs::path canonical = fs::canonical(folder, error);
-    if (error)
+    const Folder here(canonical);
+    if (error || !here.open())
         return finished;
 
-    std::optional<std::optional<Trash>> trash;
+    // The names first: the folder changes while they are settled.
+    std::vector<std::pair<std::string, HeldName>> leftovers;
     for (const auto &item : fs::directory_iterator(canonical, error)) {
-        const auto heldName = ParseHeldName(item.path().filename().string());
-        struct stat heldSt
-        {
-        };
-        if (!heldName || ::lstat(item.path().c_str(), &heldSt) != 0 || !S_ISREG(heldSt.st_mode))
-            continue;
-        if (!trash) {
-            TrashProblem problem;
-            trash = Trash::ForFolder(canonical, environment, problem);
-        }
-        const fs::path source = canonical / heldName->source;
-        struct stat sourceSt
-        {
-        };
-        const bool sourceMissing = ::lstat(source.c_str(), &sourceSt) != 0 && errno == ENOENT;
+        std::string name = item.path().filename().string();
+        if (auto heldName = ParseHeldName(name))
+            leftovers.emplace_back(std::move(name), std::move(*heldName));
+    }
+    if (leftovers.empty())
+        return finished;
+    TrashProblem problem;
+    const auto trash = Trash::ForFolder(canonical, environment, problem);
+    const Folder trashFiles(trash ? trash->files() : fs::path());
 
-        if (heldSt.st_ino == heldName->original) {
+    for (const auto &[name, heldName] : leftovers) {
+        const Name held { here, name };
+        const Name original { here, heldName.source };
+        const fs::path source = canonical / heldName.source;
+        struct stat heldSt = {};
+        if (::fstatat(here.fd(), name.c_str(), &heldSt, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(heldSt.st_mode))
+            continue;
+        struct stat sourceSt = {};
+        const bool sourceMissing
+            = ::fstatat(here.fd(), original.name.c_str(), &sourceSt, AT_SYMLINK_NOFOLLOW) != 0
+            && errno == ENOENT;
+
+        if (heldSt.st_ino == heldName.original) {
             // The names were exchanged; the original still has to go where its record points.
-            const auto entry = *trash ? (*trash)->findUnfilledEntry(source) : std::nullopt;
-            if (entry && RenameNoReplace(item.path(), (*trash)->files() / *entry) == 0) {
-                SyncFolder((*trash)->files());
+            const auto entry = trash && trashFiles.open() ? trash->findUnfilledEntry(source) : std::nullopt;
+            if (entry && RenameNoReplace(held, Name { trashFiles, *entry }) == 0) {
+                trashFiles.sync();
                 ++finished.trashed;
             } else {
                 ++finished.kept;
             }
         } else if (sourceMissing) {
             // Without an exchange the original went first; the result was on its way to the name.
-            if (RenameNoReplace(item.path(), source) == 0) {
-                SyncFolder(canonical);
+            if (RenameNoReplace(held, original) == 0) {
+                here.sync();
                 ++finished.placed;
             } else {
                 ++finished.kept;
             }
-        } else if (heldSt.st_ino == heldName->result) {
+        } else if (heldSt.st_ino == heldName.result) {
             // The original never left its name: the replace did not happen.
-            if (::unlink(item.path().c_str()) == 0) {
-                if (*trash) {
-                    if (const auto entry = (*trash)->findUnfilledEntry(source))
-                        (*trash)->removeEntry(*entry);
-                }
+            if (::unlinkat(here.fd(), name.c_str(), 0) == 0) {
+                if (const auto entry = trash ? trash->findUnfilledEntry(source) : std::nullopt)
+                    trash->removeEntry(*entry);
                 ++finished.discarded;
             } else {
                 ++finished.kept;

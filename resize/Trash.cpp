@@ -91,9 +91,7 @@ std::optional<fs::path> MountPointFromTable(const fs::path &table, const fs::pat
 fs::path MountPointByClimbing(fs::path path, dev_t dev)
 {
     while (path.has_parent_path() && path.parent_path() != path) {
-        struct stat parent
-        {
-        };
+        struct stat parent = {};
         if (::stat(path.parent_path().c_str(), &parent) != 0 || parent.st_dev != dev)
             break;
         path = path.parent_path();
@@ -115,9 +113,7 @@ bool MakeFolder(const fs::path &folder, TrashProblem &problem)
         problem = { folder, errno };
         return false;
     }
-    struct stat st
-    {
-    };
+    struct stat st = {};
     if (::lstat(folder.c_str(), &st) != 0) {
         problem = { folder, errno };
         return false;
@@ -134,9 +130,7 @@ bool MakeOwnTrash(const fs::path &root, uid_t uid, TrashProblem &problem)
 {
     if (!MakeFolder(root, problem))
         return false;
-    struct stat st
-    {
-    };
+    struct stat st = {};
     if (::lstat(root.c_str(), &st) != 0 || st.st_uid != uid) {
         problem = { root, EPERM };
         return false;
@@ -174,9 +168,7 @@ std::optional<Trash> Trash::ForFolder(
 {
     std::error_code error;
     const fs::path canonical = fs::canonical(folder, error);
-    struct stat st
-    {
-    };
+    struct stat st = {};
     if (error || ::stat(canonical.c_str(), &st) != 0) {
         problem = { folder, error ? error.value() : errno };
         return std::nullopt;
@@ -189,9 +181,7 @@ std::optional<Trash> Trash::ForFolder(
     const fs::path home = HomeTrashOf(environment);
     if (home.is_absolute()) {
         fs::path existing = home;
-        struct stat homeSt
-        {
-        };
+        struct stat homeSt = {};
         while (::stat(existing.c_str(), &homeSt) != 0 && existing.has_parent_path()
             && existing.parent_path() != existing)
             existing = existing.parent_path();
@@ -207,9 +197,7 @@ std::optional<Trash> Trash::ForFolder(
     }
 
     const fs::path shared = top / ".Trash";
-    struct stat sharedSt
-    {
-    };
+    struct stat sharedSt = {};
     if (::lstat(shared.c_str(), &sharedSt) == 0 && S_ISDIR(sharedSt.st_mode)
         && (sharedSt.st_mode & S_ISVTX)) {
         const fs::path own = shared / std::to_string(environment.uid);
@@ -244,9 +232,7 @@ std::optional<std::string> Trash::createEntry(const fs::path &original) const
             return std::nullopt;
         }
         // A file without its record (left by someone else) still holds the name.
-        struct stat st
-        {
-        };
+        struct stat st = {};
         if (::lstat((files() / entry).c_str(), &st) == 0) {
             ::close(fd);
             ::unlink(infoFile.c_str());
@@ -284,9 +270,7 @@ std::optional<std::string> Trash::findUnfilledEntry(const fs::path &original) co
         if (fileName.size() <= Suffix.size() || !fileName.ends_with(Suffix))
             continue;
         const std::string entry = fileName.substr(0, fileName.size() - Suffix.size());
-        struct stat st
-        {
-        };
+        struct stat st = {};
         if (::lstat((files() / entry).c_str(), &st) == 0)
             continue;
         std::ifstream in(item.path());

@@ -70,9 +70,7 @@ std::vector<fs::path> FilesHolding(const fs::path &root, const Bytes &bytes)
 // the top-folder Trash can be tried without a second real file system.
 void WriteMountTable(const fs::path &table, const fs::path &volume)
 {
-    struct stat st
-    {
-    };
+    struct stat st = {};
     ASSERT_EQ(::stat(volume.c_str(), &st), 0);
     const std::string device = std::to_string(major(st.st_dev)) + ":" + std::to_string(minor(st.st_dev));
     std::string escaped;
@@ -316,12 +314,8 @@ private:
 
 TEST_F(TrashFixture, RealSecondFileSystemUsesItsOwnTrash)
 {
-    struct stat shm
-    {
-    };
-    struct stat here
-    {
-    };
+    struct stat shm = {};
+    struct stat here = {};
     if (::stat("/dev/shm", &shm) != 0 || ::stat(dir.path().c_str(), &here) != 0 || shm.st_dev == here.st_dev
         || ::access("/dev/shm", W_OK) != 0)
         GTEST_SKIP() << "no second writable file system at /dev/shm";
