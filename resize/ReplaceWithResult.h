@@ -69,8 +69,8 @@ struct ReplaceOutcome
 
 /// Replaces `source` with `result` and moves the original to the Trash. A `source` that is a
 /// symbolic link is resolved: the file it points to is replaced and the link stays; `result` must
-/// lie in that file's folder. When it fails before the names change, nothing is changed: the result
-/// keeps its name and no Trash record is left.
+/// lie in that file's folder and already carry the permissions the file should have. When it fails
+/// before the names change, nothing is changed: the result keeps its name and no Trash record is left.
 ReplaceOutcome ReplaceWithResult(const std::filesystem::path &source, const std::filesystem::path &result,
     const TrashEnvironment &environment, const ReplaceHooks &hooks = {});
 
