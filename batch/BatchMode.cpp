@@ -189,6 +189,8 @@ const char *ReasonWord(FileOutcome::Kind kind)
         return "target-is-source";
     case Kind::ResultFolderMissing:
         return "no-result-folder";
+    case Kind::NotReplaced:
+        return "no-trash";
     }
     return "";
 }

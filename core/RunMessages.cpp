@@ -35,6 +35,9 @@ QString OutcomeMessage(const FileOutcome &outcome, const QString &source, const 
         return Quoted(source) + QStringLiteral("”的结果就是它自己，无法写入：（");
     case Kind::ResultFolderMissing:
         return ResultFolderMessage(QFile::decodeName(outcome.folder.c_str()));
+    case Kind::NotReplaced:
+        return Quoted(source) + QStringLiteral("”没有被替换：原文件无法移到回收站“") + QFile::decodeName(outcome.folder.c_str())
+            + QStringLiteral("”（") + ErrorReason(outcome.error) + QStringLiteral("）：（");
     case Kind::SkippedTooLittleSaving:
         return Quoted(source) + QStringLiteral("”的结果只小 ") + QString::number(outcome.savingPercent)
             + QStringLiteral("%，已跳过");

@@ -4,6 +4,7 @@
 #include "EncoderProcess.h"
 #include "FrameChain.h"
 #include "ResultCheck.h"
+#include "ReplaceWithResult.h"
 #include "ResultFile.h"
 #include "ResultFolder.h"
 #include "ResultPlacement.h"
@@ -12,6 +13,7 @@
 #include "TagTransfer.h"
 
 #include <algorithm>
+#include <set>
 #include <cerrno>
 
 #include <fcntl.h>
@@ -167,6 +169,13 @@ bool ResizeRun::start(std::vector<RunItem> items, const RunSettings &settings)
     m_settings.jobs = std::max(m_settings.jobs, 1);
     m_items = std::move(items);
     m_collides = Collisions(m_items);
+    // Originals a killed replace left under their held names go on into the Trash.
+    std::set<std::filesystem::path> folders;
+    for (const RunItem &item : m_items)
+        folders.insert(FolderOf(item.source));
+    const TrashEnvironment trash = TrashEnvironment::FromProcess();
+    for (const std::filesystem::path &folder : folders)
+        FinishInterruptedReplaces(folder, trash);
     m_next = 0;
     m_elapsed = 0;
     m_summary = RunSummary {};
@@ -340,7 +349,7 @@ bool ResizeRun::startNextFile()
         refused = FileOutcome::Kind::ResultFolderMissing;
     else if (m_collides[m_next])
         refused = FileOutcome::Kind::TargetCollision;
-    else if (RealPath(item.target) == RealPath(item.source))
+    else if (!m_settings.replace && RealPath(item.target) == RealPath(item.source))
         refused = FileOutcome::Kind::TargetIsSource;
     else if (!m_settings.resultFolder.empty() && ExistingTargetIsNewer(item.target, item.source))
         refused = FileOutcome::Kind::SkippedExists;
@@ -436,7 +445,10 @@ void ResizeRun::beginFile(const RunItem &item)
         std::error_code made;
         std::filesystem::create_directories(folder, made);
     }
-    job->output = std::make_unique<ResultFile>(item.target);
+    // A result that replaces its source is made beside the file the source's name leads to.
+    std::error_code unresolved;
+    const std::filesystem::path resolved = std::filesystem::canonical(item.source, unresolved);
+    job->output = std::make_unique<ResultFile>(m_settings.replace && !unresolved ? resolved : item.target);
     if (!job->output->created()) {
         FileOutcome outcome = outcomeOf(item, FileOutcome::Kind::NotWritable);
         outcome.sourceBytes = job->sourceBytes;
@@ -519,8 +531,28 @@ void ResizeRun::finishJob(Job &job)
         return;
     }
     TakeSourceMode(job.output->temporary(), job.item.source);
-    if (m_settings.keepTimes)
+    if (m_settings.keepTimes || m_settings.replace)
         TakeSourceTime(job.output->temporary(), job.item.source);
+    if (m_settings.replace) {
+        const ReplaceOutcome replaced
+            = ReplaceWithResult(job.item.source, job.output->temporary(), TrashEnvironment::FromProcess());
+        if (!replaced.ok() && replaced.path.filename().string().ends_with(".brim-replacing")) {
+            // The result took the source's name; only the original's last move is still to come.
+            job.output->release();
+        } else if (!replaced.ok()) {
+            job.output->discard();
+            outcome.kind = FileOutcome::Kind::NotReplaced;
+            outcome.error = replaced.error;
+            outcome.folder = replaced.path;
+            report(outcome);
+            return;
+        }
+        job.output->release();
+        outcome.kind = tagged ? FileOutcome::Kind::Done : FileOutcome::Kind::TagNotWritten;
+        outcome.resultBytes = SizeOnDisk(job.item.source);
+        report(outcome);
+        return;
+    }
     errno = 0;
     if (!job.output->commit()) {
         outcome.error = errno;

@@ -27,6 +27,8 @@ public:
     bool commit();
     /// Removes the temporary, if it is still there.
     void discard();
+    /// Forgets the temporary: someone else has given it a name.
+    void release() { m_temporary.clear(); }
 
 private:
     std::filesystem::path m_result;

@@ -37,6 +37,9 @@ struct RunSettings
     /// usable when each file begins.
     std::filesystem::path resultFolder;
     bool keepTimes = false; // a result takes its source's modification time
+    /// Each result takes its source's name and the original goes to the Trash; the items' targets
+    /// are then their sources.
+    bool replace = false;
 };
 
 /// How one file of a run ended.
@@ -60,6 +63,7 @@ struct FileOutcome
         TargetCollision, // an earlier file of the run has the same target
         TargetIsSource, // its target is the file itself
         ResultFolderMissing, // the folder results go into cannot take them (any more)
+        NotReplaced, // the original could not go to the Trash (`folder`, `error`): the result was discarded
     };
 
     int id = 0;
