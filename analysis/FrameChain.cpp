@@ -3,6 +3,7 @@
 #include "ByteSource.h"
 #include "FileBytes.h"
 #include "FrameSync.h"
+#include "SourceFile.h"
 
 namespace {
 
@@ -80,11 +81,12 @@ FrameChain WalkFrameChain(ByteSource &bytes)
 
 FrameChain WalkFrameChain(const std::filesystem::path &path)
 {
-    FileBytes file(path, WalkChunkBytes);
+    const SourceFile file(path);
     if (!file.isOpen()) {
         FrameChain chain;
         chain.outcome = file.missing() ? FrameChain::Outcome::Missing : FrameChain::Outcome::Unreadable;
         return chain;
     }
-    return WalkFrameChain(file);
+    FileBytes bytes(file.descriptor(), 0, file.size(), WalkChunkBytes);
+    return WalkFrameChain(bytes);
 }

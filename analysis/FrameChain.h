@@ -48,8 +48,6 @@ struct FrameChain
     bool usable() const { return outcome == Outcome::Walked && frames >= 2; }
     /// The MPEG layer of the stream (1 to 3), 0 without one.
     int layer() const { return firstHeader ? firstHeader->layer : 0; }
-    /// Bytes before the first frame that are neither tag nor audio.
-    std::int64_t junkBytes() const { return firstFrameOffset < 0 ? 0 : firstFrameOffset - tags.leadingEnd; }
 };
 
 /// Walks the frames of the bytes.

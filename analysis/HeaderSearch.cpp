@@ -2,6 +2,7 @@
 
 #include "ByteSource.h"
 #include "FileBytes.h"
+#include "SourceFile.h"
 #include "TagBounds.h"
 
 #include <algorithm>
@@ -66,11 +67,12 @@ HeaderSearch FindFrameHeader(ByteSource &bytes, std::int64_t start)
 
 HeaderSearch FindFrameHeader(const std::filesystem::path &path)
 {
-    FileBytes file(path, LargestChunkBytes);
+    const SourceFile file(path);
     if (!file.isOpen()) {
         HeaderSearch search;
         search.outcome = file.missing() ? HeaderSearch::Outcome::Missing : HeaderSearch::Outcome::Unreadable;
         return search;
     }
-    return FindFrameHeader(file, FindTagBounds(file).leadingEnd);
+    FileBytes bytes(file.descriptor(), 0, file.size(), LargestChunkBytes);
+    return FindFrameHeader(bytes, FindTagBounds(bytes).leadingEnd);
 }

@@ -4,6 +4,7 @@
 #include "FileBytes.h"
 #include "FrameSync.h"
 #include "HeaderSearch.h"
+#include "SourceFile.h"
 
 #include <algorithm>
 
@@ -103,12 +104,13 @@ SourceAnalysis AnalyseSource(ByteSource &bytes)
 
 SourceAnalysis AnalyseSource(const std::filesystem::path &path)
 {
-    FileBytes file(path, ReadChunkBytes);
+    const SourceFile file(path);
     if (!file.isOpen()) {
         SourceAnalysis analysis;
         analysis.outcome
             = file.missing() ? SourceAnalysis::Outcome::Missing : SourceAnalysis::Outcome::Unreadable;
         return analysis;
     }
-    return AnalyseSource(file);
+    FileBytes bytes(file.descriptor(), 0, file.size(), ReadChunkBytes);
+    return AnalyseSource(bytes);
 }

@@ -33,21 +33,3 @@ SourceFile::~SourceFile()
     if (m_fd >= 0)
         ::close(m_fd);
 }
-
-std::int64_t SourceFile::readAt(std::int64_t offset, std::uint8_t *buffer, std::size_t count) const
-{
-    std::size_t done = 0;
-    while (done < count) {
-        const ssize_t n = ::pread(
-            m_fd, buffer + done, count - done, static_cast<off_t>(offset) + static_cast<off_t>(done));
-        if (n < 0) {
-            if (errno == EINTR)
-                continue;
-            return -1;
-        }
-        if (n == 0)
-            break;
-        done += static_cast<std::size_t>(n);
-    }
-    return static_cast<std::int64_t>(done);
-}

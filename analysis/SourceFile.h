@@ -1,6 +1,5 @@
 #pragma once
 
-#include <cstddef>
 #include <cstdint>
 #include <filesystem>
 
@@ -17,11 +16,10 @@ public:
 
     bool isOpen() const { return m_fd >= 0; }
     bool missing() const { return m_missing; }
+    /// The size when the file was opened.
     std::int64_t size() const { return m_size; }
-
-    /// Reads up to `count` bytes at `offset`; returns the number read (short only at the end of
-    /// the file) or -1 on a read error.
-    std::int64_t readAt(std::int64_t offset, std::uint8_t *buffer, std::size_t count) const;
+    /// For reading through FileBytes; -1 when closed.
+    int descriptor() const { return m_fd; }
 
 private:
     int m_fd = -1;

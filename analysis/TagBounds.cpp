@@ -1,6 +1,7 @@
 #include "TagBounds.h"
 
 #include "ByteSource.h"
+#include "LeadingTags.h"
 
 #include <cstring>
 
@@ -21,17 +22,6 @@ std::uint32_t LittleEndian32(const std::uint8_t *p)
 {
     return std::uint32_t { p[0] } | (std::uint32_t { p[1] } << 8) | (std::uint32_t { p[2] } << 16)
         | (std::uint32_t { p[3] } << 24);
-}
-
-// An ID3v2 header or footer: its three letters, a version and revision below 0xFF, flags, and a
-// synchsafe size whose four bytes keep their top bit clear. Returns the declared size, or -1.
-std::int64_t Id3v2DeclaredSize(std::span<const std::uint8_t> h, const char *letters)
-{
-    if (h.size() < Id3v2HeaderBytes || !Starts(h, letters) || h[3] == 0xFF || h[4] == 0xFF
-        || ((h[6] | h[7] | h[8] | h[9]) & 0x80) != 0)
-        return -1;
-    return (std::int64_t { h[6] } << 21) | (std::int64_t { h[7] } << 14) | (std::int64_t { h[8] } << 7)
-        | std::int64_t { h[9] };
 }
 
 // The start of one tag that ends at `end`, or -1 when none ends there.
@@ -84,21 +74,10 @@ TagBounds FindTagBounds(ByteSource &bytes)
 {
     TagBounds bounds;
     const std::int64_t size = bytes.size();
-    std::int64_t position = 0;
-    for (;;) {
-        const auto header = bytes.read(position, Id3v2HeaderBytes);
-        const std::int64_t declared = Id3v2DeclaredSize(header, "ID3");
-        if (declared < 0)
-            break;
-        const std::int64_t end = position + static_cast<std::int64_t>(Id3v2HeaderBytes) + declared
-            + ((header[5] & 0x10) != 0 ? 10 : 0); // flag 0x10: a 10-byte footer follows the tag
-        if (end > size)
-            break;
-        if (position == 0)
-            bounds.encoderCopiedBytes = static_cast<std::int64_t>(Id3v2HeaderBytes) + declared;
-        position = end;
-    }
-    bounds.leadingEnd = position;
+    // The frame search starts after the tags as their headers declare them, footer flag included.
+    const LeadingTags leading = FindLeadingTags(bytes, LeadingTagRule::Declared);
+    bounds.leadingEnd = leading.end;
+    bounds.encoderCopiedBytes = leading.firstTagBytes;
 
     std::int64_t end = size;
     for (;;) {

@@ -1,11 +1,11 @@
 #include "IniFile.h"
 
 #include "IniDocument.h"
+#include "ReplacementFile.h"
 
 #include <cerrno>
 #include <charconv>
 #include <optional>
-#include <random>
 #include <system_error>
 #include <utility>
 
@@ -40,20 +40,6 @@ ReadResult ReadWholeFile(const std::filesystem::path &path, std::string &text)
     return ReadResult::Ok;
 }
 
-bool WriteAll(int fd, std::string_view data)
-{
-    while (!data.empty()) {
-        const ssize_t count = ::write(fd, data.data(), data.size());
-        if (count < 0) {
-            if (errno == EINTR)
-                continue;
-            return false;
-        }
-        data.remove_prefix(static_cast<std::size_t>(count));
-    }
-    return true;
-}
-
 std::optional<std::int32_t> ParseDecimal(std::string_view text)
 {
     while (!text.empty() && (text.front() == ' ' || text.front() == '\t'))
@@ -75,49 +61,18 @@ std::optional<std::int32_t> ParseDecimal(std::string_view text)
     return value;
 }
 
-/// Creates a new, empty file beside `target` whose name no other file has. `mode` applies as for
-/// open(2), the process's umask included.
-int CreateTemporaryBeside(const std::filesystem::path &target, mode_t mode, std::filesystem::path &created)
-{
-    std::random_device seed;
-    std::mt19937_64 random(seed());
-    for (int attempt = 0; attempt < 100; ++attempt) {
-        std::filesystem::path candidate = target;
-        candidate += ".tmp-" + std::to_string(random() % 1000000000);
-        const int fd = ::open(candidate.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
-        if (fd >= 0) {
-            created = std::move(candidate);
-            return fd;
-        }
-        if (errno != EEXIST)
-            return -1;
-    }
-    return -1;
-}
-
 /// Writes `text` to a temporary file beside `target` and renames it over `target`. `existing` is the
 /// status of the file being replaced, or null for a new file.
 bool ReplaceFile(const std::filesystem::path &target, std::string_view text, const struct stat *existing)
 {
-    std::filesystem::path temporary;
-    const int fd = CreateTemporaryBeside(target, existing ? S_IRUSR | S_IWUSR : 0666, temporary);
-    if (fd < 0)
+    // A new file is made as open(2) makes it, the umask applied; one that replaces a file takes over
+    // its owner and permissions.
+    ReplacementFile file(
+        target, target.filename().string() + ".tmp-", "", existing ? S_IRUSR | S_IWUSR : 0666);
+    if (!file.isOpen() || (existing && !file.takeOver(*existing)))
         return false;
-
-    bool ok = true;
-    if (existing) {
-        ok = ::fchmod(fd, existing->st_mode & 07777) == 0;
-        if (ok && (existing->st_uid != ::geteuid() || existing->st_gid != ::getegid())) {
-            // Only root may hand the file back to its owner; when that fails the file is still written.
-            [[maybe_unused]] const int chowned = ::fchown(fd, existing->st_uid, existing->st_gid);
-        }
-    }
-    ok = ok && WriteAll(fd, text) && ::fsync(fd) == 0;
-    ok = ::close(fd) == 0 && ok;
-    ok = ok && ::rename(temporary.c_str(), target.c_str()) == 0;
-    if (!ok)
-        ::unlink(temporary.c_str());
-    return ok;
+    const auto bytes = std::span(reinterpret_cast<const std::uint8_t *>(text.data()), text.size());
+    return file.write(bytes) && file.commit();
 }
 
 } // namespace

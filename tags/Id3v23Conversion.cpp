@@ -1,7 +1,7 @@
 #include "Id3v23Conversion.h"
 
 #include "FrameText.h"
-#include "MemoryTagReader.h"
+#include "SpanBytes.h"
 #include "SynchData.h"
 
 #include <algorithm>
@@ -591,7 +591,7 @@ bool Id3v23Conversion::Convert(const SourceFrame &source, std::vector<Id3v23Fram
             at = bytes.size();
         }
         Append(frame.head, bytes.first(at));
-        MemoryTagReader subFrames(bytes.subspan(at));
+        SpanBytes subFrames(bytes.subspan(at));
         const std::vector<FrameRef> refs = WalkFrames(4, subFrames, 0, true);
         Id3v23Conversion conversion(4, refs, m_unsynchronised);
         conversion.m_inChapter = true;

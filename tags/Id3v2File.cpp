@@ -1,11 +1,11 @@
 #include "Id3v2File.h"
 
+#include "FileBytes.h"
+#include "LeadingTags.h"
+#include "ReplacementFile.h"
 #include "TagFile.h"
 
-#include <algorithm>
 #include <array>
-#include <fcntl.h>
-#include <string>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
@@ -16,32 +16,19 @@ constexpr std::size_t CopyChunkSize = 64 * 1024;
 
 // Copies the file from `offset` to its end; reads until the file ends rather than trusting the
 // size taken earlier.
-bool CopyRest(const TagFile &source, std::int64_t offset, TagFile &target, std::int64_t targetOffset,
-    std::int64_t &copied)
+bool CopyRest(const TagFile &source, std::int64_t offset, ReplacementFile &target)
 {
     std::vector<std::uint8_t> chunk(CopyChunkSize);
-    copied = 0;
-    for (;;) {
+    for (std::int64_t copied = 0;;) {
         const std::int64_t got = source.readAt(offset + copied, chunk.data(), chunk.size());
         if (got < 0)
             return false;
         if (got == 0)
             return true;
-        if (!target.writeAt(targetOffset + copied, chunk.data(), static_cast<std::size_t>(got)))
+        if (!target.write(std::span<const std::uint8_t>(chunk.data(), static_cast<std::size_t>(got))))
             return false;
         copied += got;
     }
-}
-
-// Flushes a folder so that a rename inside it survives a crash. Best effort: some file systems
-// do not support it, and the rename has already been done.
-void SyncFolder(const std::filesystem::path &folder)
-{
-    const int fd = ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0)
-        return;
-    ::fsync(fd);
-    ::close(fd);
 }
 
 // Writes the new file under the temporary name and puts it in place of the original.
@@ -52,40 +39,13 @@ bool WriteReplacement(const TagFile &source, std::int64_t copyFrom, std::span<co
     struct stat original = {};
     if (::fstat(source.descriptor(), &original) != 0)
         return false;
-
-    TagFile temp(tempName, TagFile::Mode::CreateNew);
-    if (!temp.isOpen())
-        return false;
-    std::int64_t written = 0;
-    bool done = temp.writeAt(0, newTag.data(), newTag.size())
-        && CopyRest(source, copyFrom, temp, static_cast<std::int64_t>(newTag.size()), written)
-        && temp.writeAt(static_cast<std::int64_t>(newTag.size()) + written, trailer.data(), trailer.size())
-        && ::fsync(temp.descriptor()) == 0;
-    if (done) {
-        // The new file stands in for the old one: same owner where allowed (only root may give a
-        // file away, and then it should), same permission bits.
-        if (::fchown(temp.descriptor(), original.st_uid, original.st_gid) != 0) {
-            // Not permitted for an ordinary user, whose new file is already owned by that user.
-        }
-        done = ::fchmod(temp.descriptor(), original.st_mode & 07777) == 0;
-    }
-    done = temp.close() && done;
-    done = done && ::rename(tempName.c_str(), fileName.c_str()) == 0;
-    if (!done) {
-        ::unlink(tempName.c_str());
-        return false;
-    }
-    SyncFolder(fileName.parent_path());
-    return true;
+    ReplacementFile temp(fileName, tempName, S_IRUSR | S_IWUSR);
+    // The new file stands in for the old one: same owner where allowed, same permission bits.
+    return temp.isOpen() && temp.write(newTag) && CopyRest(source, copyFrom, temp) && temp.write(trailer)
+        && temp.takeOver(original) && temp.commit();
 }
 
 } // namespace
-
-bool LoadHeader(const std::filesystem::path &fileName, TagInfo &info)
-{
-    const TagFile file(fileName, TagFile::Mode::Read);
-    return file.isOpen() && LoadHeader(file, info);
-}
 
 bool LoadHeader(const TagFile &file, TagInfo &info)
 {
@@ -96,29 +56,6 @@ bool LoadHeader(const TagFile &file, TagInfo &info)
     info.SetHeaderBytes(header);
     info.FileSize = file.size();
     return got == static_cast<std::int64_t>(header.size());
-}
-
-std::int64_t LeadingTagsEnd(const TagFile &file)
-{
-    const std::int64_t fileSize = file.size();
-    std::int64_t end = 0;
-    std::array<std::uint8_t, TagInfo::HeaderSize> header {};
-    std::array<std::uint8_t, 3> footer {};
-    for (;;) {
-        if (file.readAt(end, header.data(), header.size()) != static_cast<std::int64_t>(header.size()))
-            return end;
-        const TagInfo info = TagInfo::Parse(header, fileSize);
-        const std::int64_t tagEnd = end + static_cast<std::int64_t>(TagInfo::HeaderSize) + info.BodySize();
-        if (!info.HasIdentifier() || tagEnd > fileSize)
-            return end;
-        end = tagEnd;
-        // An encoder that copies a tag may leave its footer out and keep the flag that announces
-        // it: only a footer that is there goes.
-        if (info.HasFooter() && file.readAt(end, footer.data(), footer.size()) == 3
-            && footer == std::array<std::uint8_t, 3> { '3', 'D', 'I' }
-            && end + static_cast<std::int64_t>(TagInfo::FooterSize) <= fileSize)
-            end += static_cast<std::int64_t>(TagInfo::FooterSize);
-    }
 }
 
 bool ReplaceTagInFile(const std::filesystem::path &fileName,
@@ -141,7 +78,10 @@ bool ReplaceTagInFile(const std::filesystem::path &fileName,
         return false;
     if (!newTag && !info.HasIdentifier())
         return false;
-    const std::int64_t copyFrom = LeadingTagsEnd(source);
+    // The old tags go as the tag reader takes them, and an ID3v2.4 footer only when it is really
+    // there: a result's encoder may have copied the tag without it (see LeadingTagRule).
+    FileBytes bytes(source.descriptor(), 0, source.size(), 0);
+    const std::int64_t copyFrom = FindLeadingTags(bytes, LeadingTagRule::Present).end;
 
     // A file left under the temporary name by an earlier run gives way; anything else there
     // (a folder) makes the rewrite fail without touching it.

@@ -1,7 +1,7 @@
 #include "Id3v2Source.h"
 
-#include "FileTagReader.h"
-#include "MemoryTagReader.h"
+#include "FileBytes.h"
+#include "SpanBytes.h"
 #include "SynchData.h"
 #include "TagFile.h"
 
@@ -34,7 +34,7 @@ std::size_t FrameHeaderSize(std::uint8_t version)
 
 // Whether a frame, padding or the end of the body can be at `position`: the test that tells
 // a synchsafe ID3v2.4 frame size from a plain one.
-bool FrameCanStartAt(TagReader &body, std::int64_t position)
+bool FrameCanStartAt(ByteSource &body, std::int64_t position)
 {
     if (position == body.size())
         return true;
@@ -50,7 +50,7 @@ bool FrameCanStartAt(TagReader &body, std::int64_t position)
 // plain numbers: a size that cannot be synchsafe is plain, and so is one whose synchsafe reading
 // lands where no frame can start while its plain reading does not.
 std::int64_t SizeOfVersion4Frame(
-    std::span<const std::uint8_t> sizeBytes, TagReader &body, std::int64_t dataStart)
+    std::span<const std::uint8_t> sizeBytes, ByteSource &body, std::int64_t dataStart)
 {
     const std::int64_t plain = DecodeBigEndian(sizeBytes);
     if (std::any_of(sizeBytes.begin(), sizeBytes.end(), [](std::uint8_t b) { return b >= 0x80; }))
@@ -71,7 +71,7 @@ bool IsFrameId(std::span<const std::uint8_t> id)
     });
 }
 
-std::vector<FrameRef> WalkFrames(std::uint8_t version, TagReader &body, std::int64_t start, bool complete)
+std::vector<FrameRef> WalkFrames(std::uint8_t version, ByteSource &body, std::int64_t start, bool complete)
 {
     std::vector<FrameRef> frames;
     const auto headerSize = static_cast<std::int64_t>(FrameHeaderSize(version));
@@ -119,7 +119,7 @@ std::vector<FrameRef> WalkFrames(std::uint8_t version, TagReader &body, std::int
     return frames;
 }
 
-std::int64_t FramesStart(std::uint8_t version, TagReader &body)
+std::int64_t FramesStart(std::uint8_t version, ByteSource &body)
 {
     const std::span<const std::uint8_t> sizeBytes = body.read(0, 4);
     if (sizeBytes.size() < 4)
@@ -134,7 +134,7 @@ std::int64_t FramesStart(std::uint8_t version, TagReader &body)
 }
 
 FrameContent ReadFrameContent(
-    std::uint8_t version, bool unsynchronised, const FrameRef &frame, TagReader &body, std::size_t limit)
+    std::uint8_t version, bool unsynchronised, const FrameRef &frame, ByteSource &body, std::size_t limit)
 {
     FrameContent content;
     bool grouped = false;
@@ -199,7 +199,7 @@ Id3v2Source::Id3v2Source(std::span<const std::uint8_t> file)
     if (!exists())
         return;
     const std::int64_t available = std::min(m_header.BodySize(), m_header.FileSize - 10);
-    m_body = std::make_unique<MemoryTagReader>(file.subspan(10, static_cast<std::size_t>(available)));
+    m_body = std::make_unique<SpanBytes>(file.subspan(10, static_cast<std::size_t>(available)));
     walk();
 }
 
@@ -212,7 +212,10 @@ Id3v2Source::Id3v2Source(const TagFile &file)
     m_headerRead = true;
     if (!exists())
         return;
-    m_body = std::make_unique<FileTagReader>(file, TagInfo::HeaderSize, m_header.BodySize());
+    // As far as the file holds the body; frames are read as they are asked for, nothing more.
+    const std::int64_t available = std::max<std::int64_t>(
+        0, std::min(m_header.BodySize(), m_header.FileSize - static_cast<std::int64_t>(TagInfo::HeaderSize)));
+    m_body = std::make_unique<FileBytes>(file.descriptor(), TagInfo::HeaderSize, available, 0);
     walk();
 }
 
@@ -229,7 +232,7 @@ void Id3v2Source::walk()
         // frames can only be found in the decoded bytes.
         const std::span<const std::uint8_t> raw = m_body->read(0, static_cast<std::size_t>(m_body->size()));
         m_decoded = RemoveUnsynchronisation(raw);
-        m_body = std::make_unique<MemoryTagReader>(m_decoded);
+        m_body = std::make_unique<SpanBytes>(m_decoded);
     }
     const std::int64_t start = m_header.HasExtendedHeader() ? FramesStart(version, *m_body) : 0;
     m_frames = WalkFrames(version, *m_body, start, complete);

@@ -1,7 +1,7 @@
 #pragma once
 
+#include "ByteSource.h"
 #include "TagInfo.h"
-#include "TagReader.h"
 
 #include <cstdint>
 #include <limits>
@@ -80,24 +80,24 @@ private:
     TagInfo m_header;
     bool m_headerRead = false;
     std::vector<std::uint8_t> m_decoded;
-    std::unique_ptr<TagReader> m_body;
+    std::unique_ptr<ByteSource> m_body;
     std::vector<FrameRef> m_frames;
 };
 
 /// Walks the frames of an ID3v2 tag body of `version` (2, 3 or 4) from `start` to the end of
 /// `body`, as Id3v2Source describes. `complete` tells whether the body holds all the tag
 /// declares; a frame cut at its end is kept only then.
-std::vector<FrameRef> WalkFrames(std::uint8_t version, TagReader &body, std::int64_t start, bool complete);
+std::vector<FrameRef> WalkFrames(std::uint8_t version, ByteSource &body, std::int64_t start, bool complete);
 
 /// Where the frames start in a body of `version` whose header announces an extended header:
 /// after it, or at 0 when the bytes there already begin a frame (some writers set the flag and
 /// write none). The end of the body when the extended header does not fit.
-std::int64_t FramesStart(std::uint8_t version, TagReader &body);
+std::int64_t FramesStart(std::uint8_t version, ByteSource &body);
 
 /// The content of a frame of a tag of `version`; `unsynchronised` when the tag header says every
 /// frame is (ID3v2.4). At most `limit` bytes.
 FrameContent ReadFrameContent(
-    std::uint8_t version, bool unsynchronised, const FrameRef &frame, TagReader &body, std::size_t limit);
+    std::uint8_t version, bool unsynchronised, const FrameRef &frame, ByteSource &body, std::size_t limit);
 
 /// Whether the bytes are a frame identifier of ID3v2.3 or 2.4: a capital letter, then capital
 /// letters or digits.

@@ -1,5 +1,7 @@
 #include "TagFile.h"
 
+#include "FileIo.h"
+
 #include <cerrno>
 #include <fcntl.h>
 #include <sys/file.h>
@@ -8,8 +10,7 @@
 
 TagFile::TagFile(const std::filesystem::path &path, Mode mode)
 {
-    // O_NONBLOCK: should the path be a FIFO, opening must not hang. O_NOFOLLOW on a new file: a
-    // symbolic link left under the name must not redirect the write somewhere else.
+    // O_NONBLOCK: should the path be a FIFO, opening must not hang.
     int flags = O_CLOEXEC | O_NOCTTY | O_NONBLOCK;
     switch (mode) {
     case Mode::Read:
@@ -18,11 +19,8 @@ TagFile::TagFile(const std::filesystem::path &path, Mode mode)
     case Mode::ReadWrite:
         flags |= O_RDWR;
         break;
-    case Mode::CreateNew:
-        flags |= O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW;
-        break;
     }
-    const int fd = ::open(path.c_str(), flags, 0600);
+    const int fd = ::open(path.c_str(), flags);
     if (fd < 0)
         return;
     struct stat info = {};
@@ -59,40 +57,12 @@ bool TagFile::tryLock()
 
 std::int64_t TagFile::readAt(std::int64_t offset, void *buffer, std::size_t count) const
 {
-    auto *bytes = static_cast<std::uint8_t *>(buffer);
-    std::size_t done = 0;
-    while (done < count) {
-        const ssize_t n = ::pread(
-            m_fd, bytes + done, count - done, static_cast<off_t>(offset + static_cast<std::int64_t>(done)));
-        if (n < 0) {
-            if (errno == EINTR)
-                continue;
-            return -1;
-        }
-        if (n == 0)
-            break;
-        done += static_cast<std::size_t>(n);
-    }
-    return static_cast<std::int64_t>(done);
+    return ReadAt(m_fd, offset, buffer, count);
 }
 
 bool TagFile::writeAt(std::int64_t offset, const void *buffer, std::size_t count)
 {
-    const auto *bytes = static_cast<const std::uint8_t *>(buffer);
-    std::size_t done = 0;
-    while (done < count) {
-        const ssize_t n = ::pwrite(
-            m_fd, bytes + done, count - done, static_cast<off_t>(offset + static_cast<std::int64_t>(done)));
-        if (n < 0) {
-            if (errno == EINTR)
-                continue;
-            return false;
-        }
-        if (n == 0)
-            return false;
-        done += static_cast<std::size_t>(n);
-    }
-    return true;
+    return WriteAt(m_fd, offset, buffer, count);
 }
 
 bool TagFile::close()

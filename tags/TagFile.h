@@ -13,7 +13,6 @@ public:
     enum class Mode {
         Read, ///< read only
         ReadWrite, ///< an existing file, for reading and writing
-        CreateNew, ///< a new file for writing; fails when anything exists under the name
     };
 
     TagFile(const std::filesystem::path &path, Mode mode);

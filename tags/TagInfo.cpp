@@ -27,13 +27,6 @@ void TagInfo::SetHeaderBytes(std::span<const std::uint8_t, HeaderSize> bytes)
     std::copy(bytes.begin() + 6, bytes.end(), SizeBytes.begin());
 }
 
-std::array<std::uint8_t, TagInfo::HeaderSize> TagInfo::HeaderBytes() const
-{
-    return { static_cast<std::uint8_t>(Identifier[0]), static_cast<std::uint8_t>(Identifier[1]),
-        static_cast<std::uint8_t>(Identifier[2]), MajorVersion, Revision, Flags, SizeBytes[0], SizeBytes[1],
-        SizeBytes[2], SizeBytes[3] };
-}
-
 bool TagInfo::FramesReadable() const
 {
     // A compressed ID3v2.2 tag was never specified in any detail; nothing can be read from it.

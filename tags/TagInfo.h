@@ -30,8 +30,6 @@ struct TagInfo
     bool HasIdentifier() const;
     /// Fills the header fields from the 10 header bytes.
     void SetHeaderBytes(std::span<const std::uint8_t, HeaderSize> bytes);
-    /// The header fields as their 10 bytes.
-    std::array<std::uint8_t, HeaderSize> HeaderBytes() const;
 
     /// Whether this program reads the frames of the tag: ID3v2.2 (unless compressed), 2.3, 2.4.
     bool FramesReadable() const;

@@ -1,5 +1,4 @@
 // Whole tags of every version converted to ID3v2.3, and the size counted for them in advance.
-#include "FileTagReader.h"
 #include "Id3v2Source.h"
 #include "TagBytes.h"
 #include "TagFile.h"

@@ -1,16 +1,19 @@
 #include "FileBytes.h"
 
+#include "FileIo.h"
+
 #include <algorithm>
 
-FileBytes::FileBytes(const std::filesystem::path &path, std::size_t chunkBytes)
-    : m_file(path)
-    , m_size(m_file.size())
+FileBytes::FileBytes(int descriptor, std::int64_t start, std::int64_t size, std::size_t chunkBytes)
+    : m_descriptor(descriptor)
+    , m_start(start)
+    , m_size(descriptor >= 0 ? std::max<std::int64_t>(size, 0) : 0)
     , m_chunkBytes(chunkBytes)
 { }
 
 std::span<const std::uint8_t> FileBytes::read(std::int64_t offset, std::size_t count)
 {
-    if (!m_file.isOpen() || m_failed || offset < 0 || offset >= m_size)
+    if (m_failed || offset < 0 || offset >= m_size)
         return {};
     const auto wanted
         = static_cast<std::size_t>(std::min<std::int64_t>(static_cast<std::int64_t>(count), m_size - offset));
@@ -24,13 +27,12 @@ std::span<const std::uint8_t> FileBytes::read(std::int64_t offset, std::size_t c
                 static_cast<std::int64_t>(std::max(wanted, m_chunkBytes)), m_size - offset));
             if (piece.bytes.size() < fill)
                 piece.bytes.resize(fill);
-            const std::int64_t got = m_file.readAt(offset, piece.bytes.data(), fill);
+            const std::int64_t got = ReadAt(m_descriptor, m_start + offset, piece.bytes.data(), fill);
             if (got < 0) {
                 m_failed = true;
                 piece.length = 0;
                 return {};
             }
-            m_bytesRead += got;
             piece.offset = offset;
             piece.length = static_cast<std::size_t>(got);
             if (static_cast<std::size_t>(got) < fill)
