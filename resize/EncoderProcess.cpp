@@ -131,7 +131,8 @@ bool EncoderProcess::start(const std::filesystem::path &program, const std::vect
     m_active = true;
     m_stopping = false;
     m_inStart = true;
-    m_process->start(QIODevice::NotOpen);
+    // Open for reading: the guard's report and the encoder's standard error come through pipes.
+    m_process->start(QIODevice::ReadOnly);
     m_inStart = false;
     return true;
 }
