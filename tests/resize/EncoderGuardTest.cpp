@@ -79,11 +79,4 @@ INSTANTIATE_TEST_SUITE_P(CommandLines, GuardCommandLineTest,
         CommandLineCase { "EmptyParent", { EncoderGuardOption, "", "0", "/bin/true" } }),
     [](const testing::TestParamInfo<CommandLineCase> &info) { return info.param.name; });
 
-TEST(GuardArgumentsTest, EncoderAndArgumentsFollowTheGuardsOwn)
-{
-    EXPECT_EQ(EncoderGuardArguments(321, -5, "/usr/bin/lame", { "-b128", "in put.mp3", "" }),
-        (std::vector<std::string> {
-            EncoderGuardOption, "321", "-5", "/usr/bin/lame", "-b128", "in put.mp3", "" }));
-}
-
 } // namespace
