@@ -621,8 +621,8 @@ protected:
             const auto stat = ReadStat(escaped);
             return stat && stat->group != group && GroupMembers(group).size() >= 2;
         });
-        ASSERT_TRUE(running) << "the wrapper did not start its encoder and helper; " << escaped << " " << group << " "
-                             << GroupMembers(group).size();
+        ASSERT_TRUE(running) << "the wrapper did not start its encoder and helper; " << escaped << " "
+                             << group << " " << GroupMembers(group).size();
     }
 
     bool everythingGone() const
