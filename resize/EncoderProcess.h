@@ -91,7 +91,8 @@ signals:
     void stopTimedOut();
 
 protected:
-    /// Sends the kill signal to the child. Tests replace it to stand for a process that does not die.
+    /// Kills the child, or asks its guard to end the encoder's group. Tests replace it to stand for a
+    /// process that does not die.
     virtual void killChild();
 
 private:
