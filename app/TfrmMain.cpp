@@ -22,6 +22,7 @@
 
 #include <QCloseEvent>
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QFile>
 #include <QIcon>
 #include <QKeyEvent>
@@ -85,6 +86,8 @@ TfrmMain::TfrmMain(AppEnvironment environment, Desktop &desktop, QWidget *parent
     new KeyPreview(this, [this](QKeyEvent *event) { return FormKeyUp(event); });
     ListView1->installEventFilter(this);
     m_run = std::make_unique<ResizeRun>(m_environment.encoder);
+    // The program itself guards its encoders (main() hands the guard's command line over).
+    m_run->setGuard(QFile::encodeName(QCoreApplication::applicationFilePath()).toStdString());
     connectRun();
     // Fitting into a size needs checked rows, and no run.
     FileListModel *rows = ListView1->rows();

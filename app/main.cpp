@@ -1,6 +1,7 @@
 #include "AppEnvironment.h"
 #include "BatchMode.h"
 #include "BrimResources.h"
+#include "EncoderGuard.h"
 #include "QtDesktop.h"
 #include "StartUp.h"
 #include "TfrmMain.h"
@@ -31,8 +32,12 @@ bool HasDisplay()
 // brimtoller [FILE or FOLDER]...: the files and folders are added to the list at start-up, as a drop
 // on the list would add them, so that a file manager's "Open with" works.
 // brimtoller --batch [OPTION]... PATH...: the same files resized without a window or a display.
+// brimtoller --encoder-guard ...: runs one encoder for the program itself (see RunEncoderGuard).
 int main(int argc, char **argv)
 {
+    // First: a guard is no application and makes no Qt object.
+    if (argc > 1 && std::strcmp(argv[1], EncoderGuardOption) == 0)
+        return RunEncoderGuard(argc, argv);
     if (argc > 1 && std::strcmp(argv[1], "--batch") == 0)
         return BatchMain(argc, argv);
     if (!HasDisplay()) {

@@ -7,6 +7,7 @@
 #include "BitratePresets.h"
 #include "BrimResources.h"
 #include "EncoderArguments.h"
+#include "EncoderGuard.h"
 #include "EncoderLookup.h"
 #include "FakeDesktop.h"
 #include "HeaderSearch.h"
@@ -25,6 +26,7 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 
 #include <stdlib.h>
@@ -199,8 +201,11 @@ BENCHMARK(BM_BatchMode)->UseManualTime()->Iterations(1)->Repetitions(5)->Unit(be
 
 } // namespace
 
+// The window runs its encoders through the program it is in, so the benchmark guards them too.
 int main(int argc, char **argv)
 {
+    if (argc > 1 && std::strcmp(argv[1], EncoderGuardOption) == 0)
+        return RunEncoderGuard(argc, argv);
     ::setenv("QT_QPA_PLATFORM", "offscreen", 0);
     QApplication app(argc, argv);
     InitBrimResources();

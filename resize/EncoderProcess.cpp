@@ -1,10 +1,14 @@
 #include "EncoderProcess.h"
+#include "EncoderGuard.h"
 
 #include <QFile>
 #include <QProcess>
+#include <QStandardPaths>
 #include <QStringList>
 
 #include <csignal>
+#include <cstring>
+#include <string_view>
 
 #include <fcntl.h>
 #include <sys/prctl.h>
@@ -17,6 +21,13 @@ constexpr std::chrono::milliseconds DefaultStopTimeout { 3000 };
 // Collecting the exit status of a child that has been sent SIGKILL takes a few milliseconds; the
 // limit only guards against a child stuck in the kernel.
 constexpr int ReapMilliseconds = 5000;
+// A guard says one short line.
+constexpr qsizetype ReportLimit = 64;
+
+QString DecodeName(const std::string &name)
+{
+    return QFile::decodeName(QByteArray::fromStdString(name));
+}
 
 } // namespace
 
@@ -25,12 +36,12 @@ EncoderProcess::EncoderProcess(QObject *parent)
     , m_process(new QProcess(this))
 {
     m_process->setStandardInputFile(QProcess::nullDevice());
-    m_process->setStandardOutputFile(QProcess::nullDevice());
-    m_process->setStandardErrorFile(QProcess::nullDevice());
     m_stopTimer.setSingleShot(true);
     m_stopTimer.setInterval(DefaultStopTimeout);
 
     connect(m_process, &QProcess::started, this, &EncoderProcess::onStarted);
+    connect(m_process, &QProcess::readyReadStandardOutput, this, &EncoderProcess::onGuardReport);
+    connect(m_process, &QProcess::readyReadStandardError, this, &EncoderProcess::onStandardError);
     connect(m_process, &QProcess::errorOccurred, this,
         [this](QProcess::ProcessError error) { onErrorOccurred(error); });
     connect(m_process, &QProcess::finished, this,
@@ -41,10 +52,16 @@ EncoderProcess::EncoderProcess(QObject *parent)
 EncoderProcess::~EncoderProcess()
 {
     m_process->disconnect(this);
-    if (m_process->state() != QProcess::NotRunning) {
-        m_process->kill();
-        m_process->waitForFinished(ReapMilliseconds);
+    if (m_process->state() == QProcess::NotRunning)
+        return;
+    // The guard ends and reaps the encoder's group before it exits itself.
+    if (m_guarded) {
+        m_process->terminate();
+        if (m_process->waitForFinished(ReapMilliseconds))
+            return;
     }
+    m_process->kill();
+    m_process->waitForFinished(ReapMilliseconds);
 }
 
 bool EncoderProcess::start(const std::filesystem::path &program, const std::vector<std::string> &arguments,
@@ -53,28 +70,46 @@ bool EncoderProcess::start(const std::filesystem::path &program, const std::vect
     if (m_active || m_process->state() != QProcess::NotRunning)
         return false;
 
-    QStringList list;
-    list.reserve(static_cast<qsizetype>(arguments.size()));
-    for (const std::string &argument : arguments)
-        list.append(QFile::decodeName(QByteArray::fromStdString(argument)));
+    const pid_t parent = ::getpid();
+    const bool guarded = !m_guard.empty();
+    std::vector<std::string> list = arguments;
+    if (guarded) {
+        // The guard runs the encoder as named; a bare name is looked up on PATH here, as QProcess
+        // would do it.
+        std::string encoder = program.string();
+        if (!encoder.empty() && encoder.find('/') == std::string::npos) {
+            const QString found = QStandardPaths::findExecutable(DecodeName(encoder));
+            if (!found.isEmpty())
+                encoder = QFile::encodeName(found).toStdString();
+        }
+        list = EncoderGuardArguments(parent, niceValue, encoder, arguments);
+    }
+    QStringList decoded;
+    decoded.reserve(static_cast<qsizetype>(list.size()));
+    for (const std::string &argument : list)
+        decoded.append(DecodeName(argument));
 
     // Runs in the child between fork and exec, so only async-signal-safe calls.
-    const pid_t parent = ::getpid();
     const std::string inputFile = input ? input->file.string() : std::string();
     const off_t inputOffset = input ? static_cast<off_t>(input->offset) : 0;
-    m_process->setChildProcessModifier([parent, niceValue, inputFile, inputOffset] {
-        // The kernel kills the encoder when the thread that started it ends, so no encoder goes on
-        // writing after the program has gone, whether it quit, crashed or was killed.
-        ::prctl(PR_SET_PDEATHSIG, SIGKILL);
-        if (::getppid() != parent)
-            ::_exit(127); // the program died before the request above was in place
+    m_process->setChildProcessModifier([guarded, parent, niceValue, inputFile, inputOffset] {
+        // A guard ties itself to this program and sets the nice value of the encoder alone.
+        if (!guarded) {
+            // The kernel kills the encoder when the thread that started it ends, so no encoder goes
+            // on writing after the program has gone, whether it quit, crashed or was killed.
+            ::prctl(PR_SET_PDEATHSIG, SIGKILL);
+            if (::getppid() != parent)
+                ::_exit(127); // the program died before the request above was in place
+        }
         // A group of its own: Ctrl+C at a terminal reaches the program alone, which then ends its
         // encoders as a stop does, instead of every encoder dying on its own as a failure.
         ::setpgid(0, 0);
         // Lowering the nice value needs a privilege most users lack; the encoder then simply runs
         // at the program's own priority, which is no reason to refuse the file.
-        ::setpriority(PRIO_PROCESS, 0, niceValue);
-        // The standard input QProcess has set up (/dev/null) gives way to the file.
+        if (!guarded)
+            ::setpriority(PRIO_PROCESS, 0, niceValue);
+        // The standard input QProcess has set up (/dev/null) gives way to the file; a guard hands
+        // it on to the encoder, offset and all.
         if (!inputFile.empty()) {
             const int fd = ::open(inputFile.c_str(), O_RDONLY | O_NOCTTY);
             if (fd < 0 || ::lseek(fd, inputOffset, SEEK_SET) != inputOffset || ::dup2(fd, STDIN_FILENO) < 0)
@@ -82,12 +117,22 @@ bool EncoderProcess::start(const std::filesystem::path &program, const std::vect
             ::close(fd);
         }
     });
-    m_process->setProgram(QFile::decodeName(QByteArray::fromStdString(program.string())));
-    m_process->setArguments(list);
+    // A guard reports on its standard output; the encoder's own goes nowhere.
+    m_process->setStandardOutputFile(guarded ? QString() : QProcess::nullDevice());
+    m_process->setProgram(DecodeName(guarded ? m_guard.string() : program.string()));
+    m_process->setArguments(decoded);
+    m_program = DecodeName(program.string());
+    m_report.clear();
+    m_errorLine.clear();
+    m_guarded = guarded;
+    m_announced = false;
+    m_encoderGroup = 0;
+    m_startError = 0;
     m_active = true;
     m_stopping = false;
     m_inStart = true;
-    m_process->start(QIODevice::NotOpen);
+    // Open for reading: the guard's report and the encoder's standard error come through pipes.
+    m_process->start(QIODevice::ReadOnly);
     m_inStart = false;
     return true;
 }
@@ -109,13 +154,66 @@ qint64 EncoderProcess::pid() const
     return m_process->processId();
 }
 
+qint64 EncoderProcess::encoderGroup() const
+{
+    if (!m_active)
+        return 0;
+    return m_guarded ? m_encoderGroup : pid();
+}
+
+QString EncoderProcess::lastErrorLine() const
+{
+    const std::string line = m_errorLine.text();
+    return QString::fromLocal8Bit(line.data(), static_cast<qsizetype>(line.size()));
+}
+
 void EncoderProcess::killChild()
 {
-    m_process->kill();
+    // Killed outright, a guard would leave the encoder's group running; asked to end, it ends the
+    // group first.
+    if (m_guarded)
+        m_process->terminate();
+    else
+        m_process->kill();
 }
 
 void EncoderProcess::onStarted()
 {
+    // A guard runs; whether the encoder does is in its report.
+    if (!m_guarded)
+        announceStart();
+}
+
+void EncoderProcess::onGuardReport()
+{
+    const QByteArray bytes = m_process->readAllStandardOutput();
+    if (!m_guarded || m_report.contains('\n'))
+        return;
+    m_report += bytes.left(ReportLimit);
+    const qsizetype end = m_report.indexOf('\n');
+    if (end < 0)
+        return;
+    const GuardReport report
+        = ParseGuardReport(std::string_view(m_report.constData(), static_cast<std::size_t>(end)));
+    if (report.kind == GuardReport::Kind::Running) {
+        m_encoderGroup = report.value;
+        announceStart();
+    } else if (report.kind == GuardReport::Kind::Failed) {
+        m_startError = static_cast<int>(report.value);
+    }
+}
+
+void EncoderProcess::onStandardError()
+{
+    const QByteArray bytes = m_process->readAllStandardError();
+    m_errorLine.append(std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())));
+}
+
+void EncoderProcess::announceStart()
+{
+    if (!m_active || m_announced)
+        return;
+    m_announced = true;
     emit started();
 }
 
@@ -144,12 +242,22 @@ void EncoderProcess::onFinished(int exitCode, int exitStatus)
 {
     if (!m_active)
         return;
+    // QProcess has read the pipes before it reports the end; anything left is taken here.
+    onGuardReport();
+    onStandardError();
+    if (!m_stopping && m_startError == 0)
+        announceStart(); // a child that ended before a guard's report, as one whose input would not open
     const bool stopping = m_stopping;
+    const int startError = m_startError;
     end();
-    if (stopping)
+    if (stopping) {
         emit stopped();
-    else
+    } else if (startError != 0) {
+        emit startFailed(
+            QStringLiteral("%1: %2").arg(m_program, QString::fromLocal8Bit(std::strerror(startError))));
+    } else {
         emit finished(exitStatus == QProcess::NormalExit && exitCode == 0);
+    }
 }
 
 void EncoderProcess::onStopTimeout()

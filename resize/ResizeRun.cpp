@@ -465,6 +465,7 @@ void ResizeRun::beginFile(const RunItem &item)
         = EncoderArguments(resample, chain.layer(), options, source, job->output->temporary(), input.has_value());
 
     job->process = std::make_unique<EncoderProcess>();
+    job->process->setGuard(m_guard);
     Job *const raw = job.get();
     connect(raw->process.get(), &EncoderProcess::started, this, [this, raw] {
         raw->running = true;

@@ -35,6 +35,8 @@ public:
     ~ResizeRun() override;
 
     void setDiskFree(DiskFree diskFree) { m_diskFree = std::move(diskFree); }
+    /// Runs the encoders through `guard` (see EncoderProcess::setGuard); empty: directly.
+    void setGuard(std::filesystem::path guard) { m_guard = std::move(guard); }
 
     bool isRunning() const { return m_state.Running; }
     const RunState &state() const { return m_state; }
@@ -95,6 +97,7 @@ private:
     FileOutcome outcomeOf(const RunItem &item, FileOutcome::Kind kind) const;
 
     std::filesystem::path m_encoder;
+    std::filesystem::path m_guard;
     DiskFree m_diskFree = &ResizeRun::DiskFreeBytes;
     QTimer m_pollTimer;
     RunState m_state;

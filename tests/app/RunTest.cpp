@@ -14,7 +14,11 @@
 #include <QTimer>
 #include <QToolButton>
 
+#include <cerrno>
+#include <csignal>
+#include <fstream>
 #include <functional>
+#include <string>
 
 #include <sys/stat.h>
 
@@ -285,6 +289,41 @@ TEST_F(RunTest, ClosingEndsEveryEncoder)
     EXPECT_FALSE(w.isVisible());
     window.reset();
     EXPECT_EQ(LiveChildren(), 0) << "no encoder outlives the program";
+}
+
+TEST_F(RunTest, ClosingEndsEverythingAWrapperScriptStarted)
+{
+    // A wrapper that pins a version runs the encoder as its child instead of replacing itself with it;
+    // its helper here outlasts the encoder.
+    const std::filesystem::path leaderFile = dir / "leader";
+    environment.encoder = dir / "program" / "lame";
+    std::filesystem::create_directories(environment.encoder.parent_path());
+    WriteBytes(environment.encoder,
+        TextBytes("#!/bin/sh\necho $$ > '" + leaderFile.string() + "'\nsleep 60 &\nlame \"$@\"\nwait\n"));
+    std::filesystem::permissions(environment.encoder, std::filesystem::perms::owner_all);
+    TfrmMain &w = open();
+    add({ song("slow.mp3", "long.mp3") });
+    w.Button1Click();
+    pid_t leader = 0;
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            std::ifstream in(leaderFile);
+            std::string children;
+            return in >> leader
+                && std::getline(std::ifstream("/proc/" + std::to_string(leader) + "/task/"
+                                    + std::to_string(leader) + "/children"),
+                    children)
+                && !children.empty();
+        },
+        30000));
+    desktop.answers = { QMessageBox::Yes };
+    w.close();
+    window.reset();
+    errno = 0;
+    const bool empty = ::kill(-leader, 0) == -1 && errno == ESRCH;
+    EXPECT_TRUE(empty) << "a process the encoder started outlived the program";
+    if (!empty)
+        ::kill(-leader, SIGKILL);
 }
 
 TEST_F(RunTest, MissingSourceIsReportedAndNothingIsResized)
