@@ -15,6 +15,7 @@
 #include "TagTransfer.h"
 
 #include <QCoreApplication>
+#include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QSocketNotifier>
@@ -382,6 +383,8 @@ int BatchMode::resize()
     });
 
     m_run = std::make_unique<ResizeRun>(m_environment.encoder);
+    // Every encoder runs under this program in its guard mode, so that none outlives it.
+    m_run->setGuard(QFile::encodeName(QCoreApplication::applicationFilePath()).toStdString());
     QTimer clock;
     clock.setInterval(1000);
     connect(&clock, &QTimer::timeout, m_run.get(), &ResizeRun::tick);

@@ -50,7 +50,10 @@ QString OutcomeMessage(const FileOutcome &outcome, const QString &source, const 
     case Kind::NoStream:
         return Quoted(source) + QStringLiteral("”中找不到可用的 mp3 头部，无法调整大小：（");
     case Kind::EncoderFailed:
-        return Quoted(source) + QStringLiteral("”调整大小失败，编码器没有正常结束：（");
+        // The encoder's own last word says why, on a line of its own.
+        return Quoted(source) + QStringLiteral("”调整大小失败，编码器没有正常结束：（")
+            + (outcome.encoderError.empty() ? QString()
+                                            : QLatin1Char('\n') + QString::fromStdString(outcome.encoderError));
     case Kind::EncoderNotStarted:
         return EncoderStartFailedMessage();
     case Kind::TooShort:

@@ -349,7 +349,9 @@ bool ResizeRun::startNextFile()
         refused = FileOutcome::Kind::ResultFolderMissing;
     else if (m_collides[m_next])
         refused = FileOutcome::Kind::TargetCollision;
-    else if (!m_settings.replace && RealPath(item.target) == RealPath(item.source))
+    // The result's rename replaces what lies under the target's own name (a link there included), so
+    // only its folder is resolved; the source is followed to the file it names.
+    else if (!m_settings.replace && RealPath(FolderOf(item.target)) / item.target.filename() == RealPath(item.source))
         refused = FileOutcome::Kind::TargetIsSource;
     else if (!m_settings.resultFolder.empty() && ExistingTargetIsNewer(item.target, item.source))
         refused = FileOutcome::Kind::SkippedExists;
@@ -507,6 +509,7 @@ void ResizeRun::finishJob(Job &job)
         // the result name stays as it was.
         job.output->discard();
         outcome.kind = FileOutcome::Kind::EncoderFailed;
+        outcome.encoderError = job.process->lastErrorLine().toStdString();
         report(outcome);
         return;
     }

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <optional>
+#include <string>
 #include <vector>
 
 /// One file a run is asked to resize.
@@ -74,7 +75,8 @@ struct FileOutcome
     double sourceDuration = 0.0; // TooShort: both durations, in seconds
     double resultDuration = 0.0;
     std::filesystem::path mountPoint; // NoSpace: where the file system of the result is mounted
-    std::filesystem::path folder; // ResultFolderMissing: the folder results were to go into
+    std::filesystem::path folder; // ResultFolderMissing, NotReplaced: the folder concerned
+    std::string encoderError; // EncoderFailed: the encoder's last line on its standard error
     int error = 0; // SourceUnreadable, NotWritable: the system's error number, 0 when none
     int savingPercent = 0; // SkippedTooLittleSaving: what the discarded result saved, rounded half up
 
