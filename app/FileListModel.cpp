@@ -208,3 +208,11 @@ void FileListModel::updateEstimates(const std::function<void(FileRow &)> &estima
         emit dataChanged(
             index(0, EstimateColumn), index(rowCount() - 1, EstimateColumn), { Qt::DisplayRole });
 }
+
+void FileListModel::updateTargets(const std::function<void(FileRow &)> &target)
+{
+    for (FileRow &r : m_rows)
+        target(r);
+    if (!m_rows.empty())
+        emit dataChanged(index(0, TargetColumn), index(rowCount() - 1, TargetColumn), { Qt::DisplayRole });
+}

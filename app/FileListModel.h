@@ -46,6 +46,8 @@ public:
     void clear();
     /// Lets `estimate` renew every row's estimate, first row to last; the other columns stay.
     void updateEstimates(const std::function<void(FileRow &)> &estimate);
+    /// Lets `target` renew every row's target, first row to last; the other columns stay.
+    void updateTargets(const std::function<void(FileRow &)> &target);
 
 private:
     std::vector<FileRow> m_rows;

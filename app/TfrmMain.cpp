@@ -487,6 +487,7 @@ void TfrmMain::Settings1Click()
     // The tag a result carries is part of its estimate.
     if (m_state.settings.KeepTag != keptTag)
         ComboBox1Change();
+    updateTargets();
 }
 
 PresetTotals TfrmMain::checkedRowTotals(int &unestimated) const

@@ -137,6 +137,9 @@ private:
     void afterAdding();
     bool runInProgress() const;
     void showCountTexts(const QString &totalPrefix);
+    /// Every row's target where the results are to go now: beside its source, below the result
+    /// folder at its place under the checked rows' common folder, or in place of its source.
+    void updateTargets();
     QString rowSource(int row) const;
     void connectRun();
     void fileFinished(const FileOutcome &outcome);
@@ -152,6 +155,7 @@ private:
     int m_toolBarBuilds = 0;
     bool m_adding = false; // files are being added; a second add waits for none
     int m_progressDelay = 1000; // milliseconds
+    int m_targetsPlace = Settings::Beside; // where the rows' targets were last put
     QStringList m_dialogFiles; // what it returned last in this run of the program
     std::vector<QIcon> m_toolBarIcons; // built once, at the first PrepareToolBar
 

@@ -8,6 +8,8 @@
 #include "EarlierResults.h"
 #include "FileListView.h"
 #include "FileNames.h"
+#include "MountInfo.h"
+#include "ResultPlacement.h"
 #include "RowEstimate.h"
 #include "TfrmYesNo.h"
 
@@ -111,8 +113,16 @@ void TfrmMain::addRows(const QStringList &fullPaths, AddProgress &progress, std:
     const RowEstimateChoices choices = estimateChoices();
     EarlierResults earlier(m_state.settings.AddFilesMode);
     const int total = static_cast<int>(fullPaths.size());
+    const bool intoFolder = m_state.settings.ResultPlace == Settings::IntoFolder;
+    const std::filesystem::path resultFolder = m_state.settings.ResultFolder;
     for (int i = 0; i < total; ++i) {
         const QString &fullPath = fullPaths[i];
+        // The results of a run into a folder are never sources of one.
+        if (intoFolder && !resultFolder.empty() && IsInside(LocalPath(fullPath), resultFolder)) {
+            if (!progress.step(i + 1, total))
+                break;
+            continue;
+        }
         const QString name = QFileInfo(fullPath).fileName();
         const EarlierResults::Decision decision = earlier.next(name, [&] {
             flushRows(pending); // the list shows every row added before the question
@@ -192,8 +202,36 @@ void TfrmMain::ListView1Click()
     showCountTexts(QStringLiteral("总计文件："));
 }
 
+void TfrmMain::updateTargets()
+{
+    const Settings &settings = m_state.settings;
+    FileListModel *rows = ListView1->rows();
+    // Beside their sources the targets never change once made; only a change of place renews them.
+    if (settings.ResultPlace == Settings::Beside && m_targetsPlace == Settings::Beside)
+        return;
+    m_targetsPlace = settings.ResultPlace;
+    if (settings.ResultPlace == Settings::Replace) {
+        rows->updateTargets([](FileRow &row) { row.target = row.source; });
+    } else if (settings.ResultPlace == Settings::IntoFolder) {
+        // The checked rows' deepest common folder is mirrored below the result folder.
+        std::vector<std::filesystem::path> checked;
+        for (int i = 0; i < rows->rowCount(); ++i)
+            if (rows->row(i).checked)
+                checked.push_back(LocalPath(rows->row(i).source));
+        const std::filesystem::path root = CommonRoot(checked);
+        const std::filesystem::path folder = settings.ResultFolder;
+        const FileSystemKind kind = MountInfo::ReadOwn().KindOf(folder);
+        rows->updateTargets([&](FileRow &row) {
+            row.target = PathText(MirroredTarget(LocalPath(row.source), root, folder, kind));
+        });
+    } else {
+        rows->updateTargets([](FileRow &row) { row.target = TargetPathOf(row.source); });
+    }
+}
+
 void TfrmMain::showCountTexts(const QString &totalPrefix)
 {
+    updateTargets();
     // lblDone, then panel 2, each with a fresh count; then the number of rows in panel 1.
     lblDone->setText(QStringLiteral("文件完成： 0 /   ") + QString::number(CountChecked()));
     StatusPanels[2]->setText(QStringLiteral("文件完成： 0 /   ") + QString::number(CountChecked()));

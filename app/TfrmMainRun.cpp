@@ -10,6 +10,7 @@
 #include "FormatHms.h"
 #include "FileNames.h"
 #include "ResizeRun.h"
+#include "ResultFolder.h"
 #include "RunMessages.h"
 
 #include <QFileInfo>
@@ -44,6 +45,13 @@ void TfrmMain::Button1Click()
         return;
 
     ComboBox1Change(); // every row is estimated anew, as the run will count it
+    updateTargets();
+    const Settings &settings = m_state.settings;
+    if (settings.ResultPlace == Settings::IntoFolder && !ResultFolderUsable(settings.ResultFolder)) {
+        showRunMessage(ResultFolderMessage(QString::fromStdString(settings.ResultFolder)), m_state.ApplicationTitle,
+                       QMessageBox::Warning);
+        return;
+    }
     m_run->start(runItems(), runSettings());
     EnableControls(false);
     PrepareToolBar();
@@ -73,8 +81,14 @@ RunSettings TfrmMain::runSettings() const
     settings.niceValue = NiceValue(PriorityOfItem(ComboBox3->currentIndex()));
     settings.jobs = EncoderJobs(m_state.settings.Jobs);
     settings.keepWholeTag = m_state.settings.KeepTag;
-    if (m_state.settings.SkipNotSmaller)
-        settings.minSaving = m_state.settings.MinSaving;
+    const Settings &stored = m_state.settings;
+    // Replacing a file with a result that gains nothing would only cost the original its place.
+    if (stored.SkipNotSmaller || stored.ResultPlace == Settings::Replace)
+        settings.minSaving = stored.MinSaving;
+    if (stored.ResultPlace == Settings::IntoFolder)
+        settings.resultFolder = stored.ResultFolder;
+    settings.replace = stored.ResultPlace == Settings::Replace;
+    settings.keepTimes = stored.KeepTimes || settings.replace;
     return settings;
 }
 
@@ -102,6 +116,7 @@ void TfrmMain::fileFinished(const FileOutcome &outcome)
         return;
     case Kind::SkippedNotSmaller:
     case Kind::SkippedTooLittleSaving:
+    case Kind::SkippedExists:
         ListView1->setChecked(row, false);
         return;
     case Kind::TagNotWritten:

@@ -7,7 +7,10 @@
 #include "FileNames.h"
 #include "FormatHms.h"
 #include "IniFile.h"
+#include "MountInfo.h"
 #include "ResizeRun.h"
+#include "ResultFolder.h"
+#include "ResultPlacement.h"
 #include "RunMessages.h"
 #include "Settings.h"
 #include "SizeText.h"
@@ -109,10 +112,16 @@ RunSettings StoredSettings(const fs::path &settingsFile)
     run.niceValue = NiceValue(PriorityOfItem(stored.PriorityIndex));
     run.jobs = stored.Jobs;
     run.keepWholeTag = stored.KeepTag;
-    if (stored.SkipNotSmaller)
+    if (stored.SkipNotSmaller || stored.ResultPlace == Settings::Replace)
         run.minSaving = stored.MinSaving;
+    if (stored.ResultPlace == Settings::IntoFolder)
+        run.resultFolder = stored.ResultFolder;
+    run.replace = stored.ResultPlace == Settings::Replace;
+    run.keepTimes = stored.KeepTimes || run.replace;
     return run;
 }
+
+int StoredMinSaving(const fs::path &settingsFile) { return ReadSettings(IniFile(settingsFile)).MinSaving; }
 
 // Why a path of the command line cannot be used, as an error number; 0 when it can.
 int PathError(const fs::path &path, struct stat &info)
@@ -247,8 +256,23 @@ int BatchMode::exec()
         m_settings.niceValue = NiceValue(*m_options.priority);
     m_settings.jobs = EncoderJobs(m_options.jobs.value_or(m_settings.jobs));
     m_settings.keepWholeTag = m_options.keepWholeTag.value_or(m_settings.keepWholeTag);
+    // A place given on the command line stands for the stored one.
+    if (m_options.into) {
+        m_settings.resultFolder = Absolute(*m_options.into);
+        m_settings.replace = false;
+    } else if (m_options.replace) {
+        m_settings.resultFolder.clear();
+        m_settings.replace = true;
+        if (!m_settings.minSaving)
+            m_settings.minSaving = StoredMinSaving(m_environment.settingsFile);
+    }
+    m_settings.keepTimes = m_settings.keepTimes || m_options.keepTimes || m_settings.replace;
     if (m_options.minSaving)
         m_settings.minSaving = m_options.minSaving;
+    if (!m_settings.resultFolder.empty() && !ResultFolderUsable(m_settings.resultFolder)) {
+        print(m_err, ResultFolderMessage(Readable(m_settings.resultFolder)) + QLatin1Char('\n'));
+        return 1;
+    }
 
     if (!collect())
         return exitStatus({});
@@ -275,6 +299,9 @@ bool BatchMode::collect()
             continue;
         }
         std::vector<fs::path> found = ExpandDroppedPaths({ path });
+        // The results of a run into a folder are never sources of one.
+        if (!m_settings.resultFolder.empty())
+            std::erase_if(found, [&](const fs::path &file) { return IsInside(file, m_settings.resultFolder); });
         // Earlier results inside a folder stay out unless asked for; a result named itself is taken.
         if (S_ISDIR(info.st_mode) && !m_options.includeResults)
             std::erase_if(found, [](const fs::path &file) {
@@ -300,6 +327,7 @@ bool BatchMode::collect()
     }
     for (std::size_t i = 0; i < m_entries.size(); ++i)
         m_entries[i].item.id = static_cast<int>(i);
+    placeTargets();
     m_reported.assign(m_entries.size(), false);
     for (const Entry &entry : m_entries) {
         if (entry.pathFailure) {
@@ -317,6 +345,26 @@ bool BatchMode::collect()
         return false;
     }
     return true;
+}
+
+// Where each file's result goes: beside it, below the result folder at its place under the files'
+// common folder, or in its own place.
+void BatchMode::placeTargets()
+{
+    std::vector<fs::path> sources;
+    for (const Entry &entry : m_entries)
+        if (!entry.pathFailure)
+            sources.push_back(entry.item.source);
+    const fs::path root = CommonRoot(sources);
+    const FileSystemKind kind = MountInfo::ReadOwn().KindOf(m_settings.resultFolder);
+    for (Entry &entry : m_entries) {
+        if (entry.pathFailure)
+            continue;
+        if (m_settings.replace)
+            entry.item.target = entry.item.source;
+        else if (!m_settings.resultFolder.empty())
+            entry.item.target = MirroredTarget(entry.item.source, root, m_settings.resultFolder, kind);
+    }
 }
 
 int BatchMode::dryRun()

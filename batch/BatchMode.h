@@ -34,6 +34,7 @@ private:
     struct Entry;
 
     bool collect();
+    void placeTargets();
     int dryRun();
     int resize();
     void fileFinished(const FileOutcome &outcome);

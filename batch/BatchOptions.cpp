@@ -69,6 +69,10 @@ std::string SetValue(BatchOptions &options, std::string_view name, std::string_v
         options.jobs = Number(value, 0, MaxEncoderJobs);
         if (!options.jobs)
             return "--jobs 的值 " + quoted + " 无效，应为 0 到 " + std::to_string(MaxEncoderJobs);
+    } else if (name == "--into") {
+        if (value.empty())
+            return "--into 缺少文件夹";
+        options.into = std::string(value);
     } else if (name == "--min-saving") {
         options.minSaving = Number(value, 0, 90);
         if (!options.minSaving)
@@ -80,7 +84,7 @@ std::string SetValue(BatchOptions &options, std::string_view name, std::string_v
 bool TakesValue(std::string_view name)
 {
     return name == "--bitrate" || name == "--quality" || name == "--mode" || name == "--priority"
-        || name == "--jobs" || name == "--min-saving";
+        || name == "--jobs" || name == "--min-saving" || name == "--into";
 }
 
 // Sets one option without a value; false for a name the batch mode does not know.
@@ -90,6 +94,10 @@ bool SetFlag(BatchOptions &options, std::string_view name)
         options.keepWholeTag = true;
     else if (name == "--no-keep-whole-tag")
         options.keepWholeTag = false;
+    else if (name == "--replace")
+        options.replace = true;
+    else if (name == "--keep-times")
+        options.keepTimes = true;
     else if (name == "--include-results")
         options.includeResults = true;
     else if (name == "--dry-run")
@@ -144,6 +152,8 @@ ParsedBatchOptions ParseBatchOptions(const std::vector<std::string> &arguments)
             return parsed;
         }
     }
+    if (options.into && options.replace)
+        parsed.error = "--into 和 --replace 不能同时使用";
     return parsed;
 }
 
@@ -163,6 +173,9 @@ std::string BatchUsage()
            "  --no-keep-whole-tag       结果只保留七项文字标签\n"
            "  --include-results         文件夹中以前的结果（*.lite.mp3）也处理\n"
            "  --min-saving N            只保留至少小 N%（0-90）的结果，其余跳过\n"
+           "  --into DIR                结果保存到文件夹 DIR，保持原目录结构\n"
+           "  --replace                 结果替换原文件，原文件移到回收站（只保留变小的结果）\n"
+           "  --keep-times              结果保留原文件的修改时间\n"
            "  --dry-run                 只显示每个文件的预计大小和总计，不编码\n"
            "  --json                    标准输出每行一个 JSON 对象\n"
            "  --help                    显示本帮助\n"

@@ -16,6 +16,9 @@ struct BatchOptions
     std::optional<int> jobs; // 0 (one per usable processor) to 16
     std::optional<bool> keepWholeTag;
     std::optional<int> minSaving; // percent, 0 to 90: only results that save this much are kept
+    std::optional<std::string> into; // results go below this folder, mirroring the sources
+    bool replace = false; // results take their sources' names; the originals go to the Trash
+    bool keepTimes = false; // results keep their sources' modification times
     bool includeResults = false; // results of earlier runs met inside a folder are taken too
     bool dryRun = false;
     bool json = false;
