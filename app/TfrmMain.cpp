@@ -89,6 +89,7 @@ TfrmMain::TfrmMain(AppEnvironment environment, Desktop &desktop, QWidget *parent
     // The program itself guards its encoders (main() hands the guard's command line over).
     m_run->setGuard(QFile::encodeName(QCoreApplication::applicationFilePath()).toStdString());
     connectRun();
+    m_diskFree = &ResizeRun::DiskFreeBytes;
     // Fitting into a size needs checked rows, and no run.
     FileListModel *rows = ListView1->rows();
     for (const auto signal : { &FileListModel::rowsInserted, &FileListModel::rowsRemoved })
@@ -514,7 +515,12 @@ void TfrmMain::FitSize1Click()
     const PresetTotals totals = checkedRowTotals(unestimated);
     // The size is read when asked for, so a change made to the file since the start is seen.
     m_state.settings.FitMegabytes = ReadSettings(IniFile(m_environment.settingsFile)).FitMegabytes;
-    TfrmFitSize dialog(totals, unestimated, m_state.settings.FitMegabytes, this);
+    std::optional<std::int64_t> freeMegabytes;
+    if (m_state.settings.ResultPlace == Settings::IntoFolder) {
+        if (const auto free = m_diskFree(m_state.settings.ResultFolder))
+            freeMegabytes = static_cast<std::int64_t>(*free / TfrmFitSize::BytesPerMegabyte);
+    }
+    TfrmFitSize dialog(totals, unestimated, m_state.settings.FitMegabytes, this, freeMegabytes);
     if (dialog.exec() != QDialog::Accepted)
         return;
     const std::optional<std::size_t> preset = dialog.chosenPreset();

@@ -111,6 +111,8 @@ public:
     void setApplicationTitle(const QString &title);
     /// The run over the checked rows; it lives as long as the window.
     ResizeRun &run() { return *m_run; }
+    /// Where the window and its runs learn a folder's free space; tests give their own.
+    void setDiskFree(std::function<std::optional<std::uint64_t>(const std::filesystem::path &)> diskFree);
     /// What a run started now would be given: the checked rows, and the window's choices.
     std::vector<RunItem> runItems() const;
     RunSettings runSettings() const;
@@ -156,6 +158,7 @@ private:
     bool m_adding = false; // files are being added; a second add waits for none
     int m_progressDelay = 1000; // milliseconds
     int m_targetsPlace = Settings::Beside; // where the rows' targets were last put
+    std::function<std::optional<std::uint64_t>(const std::filesystem::path &)> m_diskFree;
     QStringList m_dialogFiles; // what it returned last in this run of the program
     std::vector<QIcon> m_toolBarIcons; // built once, at the first PrepareToolBar
 

@@ -259,3 +259,9 @@ void TfrmMain::setApplicationTitle(const QString &title)
 }
 
 QString TfrmMain::rowSource(int row) const { return ListView1->text(row, FileListView::SourceColumn); }
+
+void TfrmMain::setDiskFree(std::function<std::optional<std::uint64_t>(const std::filesystem::path &)> diskFree)
+{
+    m_diskFree = diskFree;
+    m_run->setDiskFree(std::move(diskFree));
+}

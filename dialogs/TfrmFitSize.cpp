@@ -6,6 +6,8 @@
 #include <QPushButton>
 #include <QSpinBox>
 
+#include <algorithm>
+
 namespace {
 
 // Bytes as MB with one decimal and a point, whatever the user's locale.
@@ -23,7 +25,8 @@ QString PresetText(std::size_t preset)
 
 } // namespace
 
-TfrmFitSize::TfrmFitSize(PresetTotals totals, int unestimated, int megabytes, QWidget *parent)
+TfrmFitSize::TfrmFitSize(PresetTotals totals, int unestimated, int megabytes, QWidget *parent,
+                         std::optional<std::int64_t> freeMegabytes)
     : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint)
     , m_totals(totals)
     , m_unestimated(unestimated)
@@ -43,19 +46,29 @@ TfrmFitSize::TfrmFitSize(PresetTotals totals, int unestimated, int megabytes, QW
     spnMegabytes->setGeometry(150, 16, 110, 22);
     lblMegabytes->setBuddy(spnMegabytes);
 
+    // The card's free room is where a choice for it starts; the choice is still the user's.
+    const int shift = freeMegabytes ? 28 : 0;
+    if (freeMegabytes) {
+        lblFitFree = new QLabel(QStringLiteral("目标文件夹可用 %1 MB").arg(*freeMegabytes), this);
+        lblFitFree->setObjectName(QStringLiteral("lblFitFree"));
+        lblFitFree->setGeometry(16, 44, 368, 22);
+        spnMegabytes->setValue(static_cast<int>(std::clamp<std::int64_t>(*freeMegabytes, MinMegabytes, MaxMegabytes)));
+        setFixedSize(400, 136 + shift);
+    }
+
     lblFitResult = new QLabel(this);
     lblFitResult->setObjectName(QStringLiteral("lblFitResult"));
-    lblFitResult->setGeometry(16, 50, 368, 36);
+    lblFitResult->setGeometry(16, 50 + shift, 368, 36);
     lblFitResult->setWordWrap(true);
     lblFitResult->setTextFormat(Qt::PlainText);
 
     btnFitOk = new QPushButton(QStringLiteral("确定(&O)"), this);
     btnFitOk->setObjectName(QStringLiteral("btnFitOk"));
-    btnFitOk->setGeometry(228, 98, 75, 25);
+    btnFitOk->setGeometry(228, 98 + shift, 75, 25);
     btnFitOk->setDefault(true);
     btnFitCancel = new QPushButton(QStringLiteral("取消(&C)"), this);
     btnFitCancel->setObjectName(QStringLiteral("btnFitCancel"));
-    btnFitCancel->setGeometry(309, 98, 75, 25);
+    btnFitCancel->setGeometry(309, 98 + shift, 75, 25);
     connect(btnFitOk, &QPushButton::clicked, this, &QDialog::accept);
     connect(btnFitCancel, &QPushButton::clicked, this, &QDialog::reject);
 

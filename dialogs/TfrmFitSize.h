@@ -24,8 +24,11 @@ public:
     static constexpr int DefaultMegabytes = Settings::DefaultFitMegabytes;
     static constexpr std::int64_t BytesPerMegabyte = 1'048'576;
 
-    /// `totals` are the checked rows' estimates at each preset; `unestimated` rows had none.
-    TfrmFitSize(PresetTotals totals, int unestimated, int megabytes, QWidget *parent = nullptr);
+    /// `totals` are the checked rows' estimates at each preset; `unestimated` rows had none. With
+    /// `freeMegabytes` (results go into a folder) the dialog says what that folder has free and
+    /// starts at it.
+    TfrmFitSize(PresetTotals totals, int unestimated, int megabytes, QWidget *parent = nullptr,
+                std::optional<std::int64_t> freeMegabytes = std::nullopt);
 
     int megabytes() const;
     /// The preset that fits the number shown, nothing when none does.
@@ -43,6 +46,7 @@ private:
     QLabel *lblMegabytes;
     QSpinBox *spnMegabytes;
     QLabel *lblFitResult;
+    QLabel *lblFitFree = nullptr;
     QPushButton *btnFitOk;
     QPushButton *btnFitCancel;
 };

@@ -65,6 +65,10 @@ const OptionsCase optionsCases[] = {
       [](const BatchOptions &o) { return o.keepWholeTag == true && o.includeResults && o.dryRun && o.json; } },
     { "MinSaving", { "--min-saving", "0", "d" }, [](const BatchOptions &o) { return o.minSaving == 0; } },
     { "MinSavingTooHigh", { "--min-saving", "91", "d" }, {}, "--min-saving" },
+    { "Places", { "--into", "/card", "--keep-times", "d" },
+      [](const BatchOptions &o) { return o.into == "/card" && o.keepTimes && !o.replace; } },
+    { "Replace", { "--replace", "d" }, [](const BatchOptions &o) { return o.replace && !o.into; } },
+    { "IntoAndReplace", { "--into", "/card", "--replace", "d" }, {}, "--replace" },
     { "LastTagChoiceWins", { "--keep-whole-tag", "--no-keep-whole-tag", "d" },
       [](const BatchOptions &o) { return o.keepWholeTag == false; } },
     { "PrioritiesAndModes", { "--priority", "above-normal", "--mode", "stereo", "d" },
@@ -252,6 +256,91 @@ TEST_F(BatchModeTest, FilesThatWouldNotShrinkAreSkipped)
     EXPECT_EQ(r.objects[0]["reason"].toString(), "not-smaller");
     EXPECT_EQ(r.objects[1]["skipped"].toInt(), 1);
     EXPECT_FALSE(fs::exists(music / "keep.lite.mp3"));
+}
+
+// Results into a folder that mirrors the sources, as for a player's card: folders are made, a result
+// newer than its source is left alone, and files inside the card are never sources.
+TEST_F(BatchModeTest, IntoAFolderMirrorsTheSources)
+{
+    fs::create_directories(music / "A");
+    fs::create_directories(music / "C" / "d");
+    fs::copy_file(MediaFile("mpeg1.mp3"), music / "A" / "b.mp3");
+    fs::copy_file(MediaFile("mpeg2.mp3"), music / "C" / "d" / "e.mp3");
+    const fs::path card = dir / "card";
+    fs::create_directories(card / "old");
+    fs::copy_file(MediaFile("mpeg1.mp3"), card / "old" / "x.mp3");
+    fs::permissions(music / "A" / "b.mp3", fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+
+    const BatchResult first = batch({ "--json", "--into", Text(card), "--keep-times", Text(music), Text(card) });
+    EXPECT_EQ(first.exitCode, 0) << first.err.toStdString();
+    ASSERT_EQ(first.objects.size(), 3u) << first.out.toStdString();
+    std::map<QString, QString> targets;
+    for (std::size_t i = 0; i + 1 < first.objects.size(); ++i)
+        targets[first.objects[i]["source"].toString()] = first.objects[i]["target"].toString();
+    EXPECT_EQ(targets, (std::map<QString, QString> { { Text(music / "A" / "b.mp3"), Text(card / "A" / "b.mp3") },
+                                                     { Text(music / "C" / "d" / "e.mp3"), Text(card / "C" / "d" / "e.mp3") } }))
+        << "the card's own files are not sources";
+    for (const fs::path &result : { card / "A" / "b.mp3", card / "C" / "d" / "e.mp3" })
+        EXPECT_TRUE(fs::is_regular_file(result)) << result;
+    EXPECT_EQ(fs::status(card / "A" / "b.mp3").permissions(), fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read)
+        << "a result has its source's permission bits";
+    EXPECT_EQ(fs::last_write_time(card / "A" / "b.mp3"), fs::last_write_time(music / "A" / "b.mp3"));
+
+    // The results are as new as their sources, not newer: touch one to be newer, the other older.
+    fs::last_write_time(card / "A" / "b.mp3", fs::last_write_time(music / "A" / "b.mp3") + std::chrono::hours(1));
+    fs::last_write_time(card / "C" / "d" / "e.mp3", fs::last_write_time(music / "C" / "d" / "e.mp3") - std::chrono::hours(1));
+    const BatchResult second = batch({ "--json", "--jobs", "1", "--into", Text(card), Text(music) });
+    ASSERT_EQ(second.objects.size(), 3u);
+    EXPECT_EQ(second.objects[0]["source"].toString(), Text(music / "A" / "b.mp3"));
+    EXPECT_EQ(second.objects[0]["outcome"].toString(), "skipped");
+    EXPECT_EQ(second.objects[0]["reason"].toString(), "exists");
+    EXPECT_EQ(second.objects[1]["outcome"].toString(), "done") << "an older result is made anew";
+
+    const BatchResult missing = batch({ "--json", "--into", Text(dir / "no card"), Text(music) });
+    EXPECT_EQ(missing.exitCode, 1);
+    EXPECT_TRUE(missing.err.contains("结果文件夹不存在或无法写入：“" + Text(dir / "no card") + "”"));
+}
+
+// In place of the sources: each result takes its source's name and the original goes to the Trash,
+// so a second run finds nothing worth doing.
+TEST_F(BatchModeTest, ReplaceMovesTheOriginalsToTheTrash)
+{
+    const QString source = song("song.mp3", "long.mp3");
+    const Bytes original = ReadBytes(music / "song.mp3");
+    const auto originalTime = fs::last_write_time(music / "song.mp3");
+    fs::create_symlink(music / "song.mp3", dir / "link.mp3");
+    QProcessEnvironment environment = NoDisplay();
+    environment.insert("HOME", Text(dir / "home"));
+    environment.insert("XDG_DATA_HOME", Text(dir / "data"));
+    const auto run = [&](const QStringList &arguments) {
+        QProcess process;
+        startBatch(process, arguments);
+        process.kill();
+        process.waitForFinished();
+        process.setProcessEnvironment(environment);
+        process.start(Text(program), QStringList { "--batch" } + arguments);
+        return finish(process);
+    };
+
+    const BatchResult first = run({ "--json", "--replace", "--bitrate", "64", Text(dir / "link.mp3") });
+    EXPECT_EQ(first.exitCode, 0) << first.err.toStdString();
+    ASSERT_EQ(first.objects.size(), 2u) << first.out.toStdString();
+    EXPECT_EQ(first.objects[0]["outcome"].toString(), "done");
+    EXPECT_TRUE(fs::is_symlink(dir / "link.mp3")) << "the link stays";
+    EXPECT_LT(fs::file_size(music / "song.mp3"), original.size()) << "the file it points to is replaced";
+    EXPECT_EQ(fs::last_write_time(music / "song.mp3"), originalTime) << "a replaced file keeps its time";
+    const fs::path trash = dir / "data" / "Trash";
+    EXPECT_EQ(ReadBytes(trash / "files" / "song.mp3"), original);
+    const Bytes info = ReadBytes(trash / "info" / "song.mp3.trashinfo");
+    EXPECT_NE(std::string(info.begin(), info.end()).find("\nPath=" + (music / "song.mp3").string() + "\n"), std::string::npos);
+    for (const auto &entry : fs::directory_iterator(music))
+        EXPECT_EQ(entry.path().filename(), "song.mp3") << "nothing else is left beside it";
+
+    const Bytes result = ReadBytes(music / "song.mp3");
+    const BatchResult second = run({ "--json", "--replace", "--bitrate", "64", source });
+    ASSERT_EQ(second.objects.size(), 2u);
+    EXPECT_EQ(second.objects[0]["outcome"].toString(), "skipped");
+    EXPECT_EQ(ReadBytes(music / "song.mp3"), result) << "a second run re-encodes nothing";
 }
 
 TEST_F(BatchModeTest, EarlierResultsInAFolderAreTakenWhenAskedFor)
