@@ -482,6 +482,7 @@ void TfrmMain::Settings1Click()
     const bool keptTag = m_state.settings.KeepTag;
     TfrmSettings dialog(m_desktop, m_environment.settingsFile, m_state.settings, m_environment.programFolder,
         m_osVersionNumber, this);
+    dialog.setTargetCheck([this](const Settings &chosen) { return targetsOverSources(chosen); });
     dialog.exec();
     // Whatever the dialog did, the file now says what holds.
     LoadSettings();

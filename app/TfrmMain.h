@@ -142,6 +142,9 @@ private:
     /// Every row's target where the results are to go now: beside its source, below the result
     /// folder at its place under the checked rows' common folder, or in place of its source.
     void updateTargets();
+    /// A text naming the result folder when `chosen` would put a checked row's result over the row's
+    /// own source; empty otherwise.
+    QString targetsOverSources(const Settings &chosen) const;
     QString rowSource(int row) const;
     void connectRun();
     void fileFinished(const FileOutcome &outcome);

@@ -229,6 +229,26 @@ void TfrmMain::updateTargets()
     }
 }
 
+QString TfrmMain::targetsOverSources(const Settings &chosen) const
+{
+    if (chosen.ResultPlace != Settings::IntoFolder)
+        return {};
+    const FileListModel *rows = ListView1->rows();
+    std::vector<std::filesystem::path> checked;
+    for (int i = 0; i < rows->rowCount(); ++i)
+        if (rows->row(i).checked)
+            checked.push_back(LocalPath(rows->row(i).source));
+    const std::filesystem::path root = CommonRoot(checked);
+    const std::filesystem::path folder = chosen.ResultFolder;
+    const FileSystemKind kind = MountInfo::ReadOwn().KindOf(folder);
+    for (const std::filesystem::path &source : checked) {
+        if (RealPath(MirroredTarget(source, root, folder, kind)) == RealPath(source))
+            return QStringLiteral("结果会覆盖原文件：结果文件夹“") + QString::fromStdString(chosen.ResultFolder)
+                + QStringLiteral("”就是原文件所在的文件夹");
+    }
+    return {};
+}
+
 void TfrmMain::showCountTexts(const QString &totalPrefix)
 {
     updateTargets();

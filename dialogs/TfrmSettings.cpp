@@ -202,10 +202,15 @@ bool TfrmSettings::resultFolderUsable()
     if (!rbIntoFolder->isChecked())
         return true;
     const QString folder = edtTargetFolder->text();
-    if (!folder.isEmpty() && ResultFolderUsable(QFile::encodeName(folder).toStdString()))
+    QString problem;
+    if (folder.isEmpty() || !ResultFolderUsable(QFile::encodeName(folder).toStdString()))
+        problem = ResultFolderMessage(folder);
+    else if (m_targetCheck)
+        problem = m_targetCheck(settings());
+    if (problem.isEmpty())
         return true;
-    m_desktop.showMessage({ this, ResultFolderMessage(folder), QStringLiteral("设置"), QMessageBox::Warning,
-                            QMessageBox::Ok, QMessageBox::NoButton });
+    m_desktop.showMessage({ this, problem, QStringLiteral("设置"), QMessageBox::Warning, QMessageBox::Ok,
+                            QMessageBox::NoButton });
     return false;
 }
 

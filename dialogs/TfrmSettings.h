@@ -6,6 +6,7 @@
 #include <QString>
 
 #include <filesystem>
+#include <functional>
 #include <memory>
 
 class Desktop;
@@ -35,6 +36,10 @@ public:
     /// The settings it was opened with, with the dialog's choices as they are shown now.
     Settings settings() const;
 
+    /// Asked at OK with the choices shown: a text when they would put some result over its own
+    /// source (a result folder that mirrors the sources onto themselves); OK is then refused.
+    void setTargetCheck(std::function<QString(const Settings &)> check) { m_targetCheck = std::move(check); }
+
     void btnOkClick();
     void btnHelpSettingsClick();
 
@@ -47,6 +52,7 @@ private:
     std::filesystem::path m_settingsFile;
     Settings m_settings;
     QString m_programFolder;
+    std::function<QString(const Settings &)> m_targetCheck;
 
     QLabel *Image1;
     QGroupBox *GroupBox2;

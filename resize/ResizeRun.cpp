@@ -90,7 +90,8 @@ std::vector<bool> Collisions(const std::vector<RunItem> &items)
     return collides;
 }
 
-// A result's permission bits are its source's, but never executable, set-user or set-group.
+// A result's permission bits are its source's, but never executable, set-user or set-group; its group
+// is the source's where the user may set it.
 void TakeSourceMode(const std::filesystem::path &result, const std::filesystem::path &source)
 {
     struct stat info = {};
@@ -99,6 +100,7 @@ void TakeSourceMode(const std::filesystem::path &result, const std::filesystem::
     const int fd = ::open(result.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
     if (fd < 0)
         return;
+    [[maybe_unused]] const int grouped = ::fchown(fd, static_cast<uid_t>(-1), info.st_gid);
     ::fchmod(fd, info.st_mode & 0666);
     ::close(fd);
 }
