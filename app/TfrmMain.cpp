@@ -312,6 +312,14 @@ void TfrmMain::buildStatusBar()
             StatusPanels[i]->setFixedWidth(widths[i]);
         StatusBar1->addWidget(StatusPanels[i], i < 4 ? 0 : 1);
     }
+    lblSummary = Named(new QLabel, "lblSummary");
+    lblSummary->setFrameShape(QFrame::Panel);
+    lblSummary->setFrameShadow(QFrame::Sunken);
+    // A long summary is cut at the panel's edge (the whole of it is its tooltip) rather than widening
+    // the window.
+    lblSummary->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    lblSummary->setMinimumWidth(0);
+    StatusBar1->addWidget(lblSummary, 2);
 }
 
 void TfrmMain::FormCreate()
