@@ -143,8 +143,8 @@ void TfrmMain::fileFinished(const FileOutcome &outcome)
     default:
         break;
     }
-    if (!FailureReason(outcome.kind).isEmpty())
-        m_failedFiles.push_back({ QFileInfo(rowSource(row)).fileName(), FailureReason(outcome.kind) });
+    if (const QString reason = FailureReason(outcome.kind); !reason.isEmpty())
+        m_failedFiles.push_back({ QFileInfo(rowSource(row)).fileName(), reason });
     // Unattended, a file's failure stays in its status, and the run's end lists them all.
     const bool quiet = m_state.settings.QuietErrors && Quietable(outcome.kind);
     if (!quiet) {

@@ -2,7 +2,6 @@
 
 #include <QString>
 
-#include <filesystem>
 #include <string>
 #include <unordered_map>
 
@@ -23,7 +22,7 @@ public:
     RowKeys keysOf(const QString &source, const QString &target);
 
 private:
-    const std::string &resolvedFolder(const std::filesystem::path &folder);
+    const std::string &resolvedFolder(const std::string &folder);
 
     std::unordered_map<std::string, std::string> m_folders; // as given -> resolved
 };
