@@ -1,6 +1,7 @@
 #include "FileListModel.h"
 
 #include "EstimateSize.h"
+#include "RunMessages.h"
 #include "SizeText.h"
 
 #include <QLocale>
@@ -20,9 +21,26 @@ QString Heading(int column)
         return QStringLiteral("源文件大小");
     case FileListModel::EstimateColumn:
         return QStringLiteral("预计大小");
+    case FileListModel::StatusColumn:
+        return QStringLiteral("状态");
     default:
         return QString();
     }
+}
+
+QString StatusText(const RowStatus &status)
+{
+    switch (status.phase) {
+    case RowStatus::Phase::None:
+        return QString();
+    case RowStatus::Phase::Waiting:
+        return QStringLiteral("等待");
+    case RowStatus::Phase::Encoding:
+        return EncodingStatus(status.percent);
+    case RowStatus::Phase::Ended:
+        return status.outcome ? OutcomeStatus(*status.outcome) : QString();
+    }
+    return QString();
 }
 
 } // namespace
@@ -61,6 +79,8 @@ QString FileListModel::text(int row, int column) const
         return QString::fromStdString(FileSizeText(r.sourceBytes, m_decimalSeparator));
     case EstimateColumn:
         return QString::fromStdString(EstimateText(r.estimate.outcome, r.estimate.size, m_decimalSeparator));
+    case StatusColumn:
+        return StatusText(r.status);
     default:
         return QString();
     }
@@ -70,6 +90,8 @@ QVariant FileListModel::data(const QModelIndex &index, int role) const
 {
     if (!checkIndex(index, CheckIndexOption::IndexIsValid | CheckIndexOption::ParentIsInvalid))
         return QVariant();
+    if (role == Qt::ToolTipRole && index.column() == StatusColumn)
+        return statusToolTip(index.row());
     if (role == Qt::DisplayRole || role == Qt::ToolTipRole)
         return text(index.row(), index.column());
     if (role == Qt::CheckStateRole && index.column() == SourceColumn)
@@ -133,6 +155,12 @@ void FileListModel::appendRows(std::vector<FileRow> rows)
     if (rows.empty())
         return;
     const int first = rowCount();
+    for (const FileRow &r : rows) {
+        if (!r.sourceKey.empty())
+            m_sourceKeys.insert(r.sourceKey);
+        if (!r.targetKey.empty())
+            m_targetKeys.insert(r.targetKey);
+    }
     beginInsertRows(QModelIndex(), first, first + static_cast<int>(rows.size()) - 1);
     m_rows.insert(m_rows.end(), std::make_move_iterator(rows.begin()), std::make_move_iterator(rows.end()));
     endInsertRows();
@@ -159,6 +187,8 @@ void FileListModel::removeRowNumbers(std::vector<int> rows)
     if (last - first + 1 == removing) {
         // One block of rows: the plain removal signals.
         beginRemoveRows(QModelIndex(), first, last);
+        for (int row = first; row <= last; ++row)
+            forgetKeys(m_rows[static_cast<std::size_t>(row)]);
         m_rows.erase(m_rows.begin() + first, m_rows.begin() + last + 1);
         endRemoveRows();
         return;
@@ -173,8 +203,10 @@ void FileListModel::removeRowNumbers(std::vector<int> rows)
     std::vector<int> newRow(m_rows.size(), -1);
     std::size_t kept = 0;
     for (std::size_t i = 0; i < m_rows.size(); ++i) {
-        if (removed[i])
+        if (removed[i]) {
+            forgetKeys(m_rows[i]);
             continue;
+        }
         newRow[i] = static_cast<int>(kept);
         if (kept != i)
             m_rows[kept] = std::move(m_rows[i]);
@@ -197,6 +229,8 @@ void FileListModel::clear()
 {
     beginResetModel();
     m_rows.clear();
+    m_sourceKeys.clear();
+    m_targetKeys.clear();
     endResetModel();
 }
 
@@ -215,4 +249,69 @@ void FileListModel::updateTargets(const std::function<void(FileRow &)> &target)
         target(r);
     if (!m_rows.empty())
         emit dataChanged(index(0, TargetColumn), index(rowCount() - 1, TargetColumn), { Qt::DisplayRole });
+}
+
+void FileListModel::forgetKeys(const FileRow &row)
+{
+    if (!row.sourceKey.empty())
+        m_sourceKeys.erase(row.sourceKey);
+    if (!row.targetKey.empty())
+        m_targetKeys.erase(row.targetKey);
+}
+
+bool FileListModel::holds(const RowKeys &keys) const
+{
+    return m_sourceKeys.contains(keys.source) || m_targetKeys.contains(keys.target);
+}
+
+void FileListModel::beginRun(const std::vector<int> &rows)
+{
+    for (FileRow &r : m_rows)
+        r.status = RowStatus {};
+    for (int row : rows) {
+        if (row >= 0 && row < rowCount())
+            m_rows[static_cast<std::size_t>(row)].status.phase = RowStatus::Phase::Waiting;
+    }
+    statusesChanged();
+}
+
+void FileListModel::setStatus(int index, RowStatus status)
+{
+    if (index < 0 || index >= rowCount())
+        return;
+    m_rows[static_cast<std::size_t>(index)].status = std::move(status);
+    const QModelIndex cell = this->index(index, StatusColumn);
+    emit dataChanged(cell, cell, { Qt::DisplayRole, Qt::ToolTipRole });
+}
+
+void FileListModel::stopWaitingRows()
+{
+    for (std::size_t i = 0; i < m_rows.size(); ++i) {
+        RowStatus &status = m_rows[i].status;
+        if (status.phase != RowStatus::Phase::Waiting)
+            continue;
+        FileOutcome stopped;
+        stopped.id = static_cast<int>(i);
+        stopped.kind = FileOutcome::Kind::Stopped;
+        status = RowStatus { RowStatus::Phase::Ended, 0, stopped };
+    }
+    statusesChanged();
+}
+
+QString FileListModel::statusToolTip(int row) const
+{
+    const FileRow &r = this->row(row);
+    if (r.status.phase == RowStatus::Phase::Ended && r.status.outcome) {
+        const QString message = OutcomeMessage(*r.status.outcome, r.source, r.target);
+        if (!message.isEmpty())
+            return message;
+    }
+    return StatusText(r.status);
+}
+
+void FileListModel::statusesChanged()
+{
+    if (!m_rows.empty())
+        emit dataChanged(index(0, StatusColumn), index(rowCount() - 1, StatusColumn),
+            { Qt::DisplayRole, Qt::ToolTipRole });
 }

@@ -1,21 +1,30 @@
 #pragma once
 
 #include "FileRow.h"
+#include "RowKeyMaker.h"
 
 #include <QAbstractTableModel>
 
 #include <functional>
 #include <string>
+#include <unordered_set>
 #include <vector>
 
-/// The rows of the file list as a table of four columns (source, target, source size, estimated
-/// size) with a check box in the first. Every change that touches many rows is told to the views in
-/// one signal, so that lists of tens of thousands of files stay fast.
+/// The rows of the file list as a table of five columns (source, target, source size, estimated
+/// size, status in the latest run) with a check box in the first. Every change that touches many rows is told
+/// to the views in one signal, so that lists of tens of thousands of files stay fast.
 class FileListModel : public QAbstractTableModel
 {
     Q_OBJECT
 public:
-    enum Column { SourceColumn = 0, TargetColumn = 1, SizeColumn = 2, EstimateColumn = 3, ColumnCount = 4 };
+    enum Column {
+        SourceColumn = 0,
+        TargetColumn = 1,
+        SizeColumn = 2,
+        EstimateColumn = 3,
+        StatusColumn = 4,
+        ColumnCount = 5
+    };
 
     explicit FileListModel(QObject *parent = nullptr);
 
@@ -49,7 +58,24 @@ public:
     /// Lets `target` renew every row's target, first row to last; the other columns stay.
     void updateTargets(const std::function<void(FileRow &)> &target);
 
+    /// Whether a row has the same source or the same result as `keys`.
+    bool holds(const RowKeys &keys) const;
+
+    /// A run begins with these rows: they wait, every other row's status is cleared.
+    void beginRun(const std::vector<int> &rows);
+    void setStatus(int index, RowStatus status);
+    /// A run ended early: the rows that still wait were stopped.
+    void stopWaitingRows();
+    /// The status cell's tooltip: the whole message of how the row's file ended.
+    QString statusToolTip(int row) const;
+
 private:
+    void forgetKeys(const FileRow &row);
+    void statusesChanged();
+
     std::vector<FileRow> m_rows;
+    // Every row's keys, so that adding thousands of files asks no row whether it is the same file.
+    std::unordered_set<std::string> m_sourceKeys;
+    std::unordered_set<std::string> m_targetKeys;
     std::string m_decimalSeparator;
 };

@@ -29,7 +29,7 @@ FileListView::FileListView(QWidget *parent)
     , m_model(new FileListModel(this))
 {
     setModel(m_model);
-    const int widths[] = { 280, 280, 80, 80 };
+    const int widths[FileListModel::ColumnCount] = { 280, 280, 80, 80, 190 };
     for (int column = 0; column < FileListModel::ColumnCount; ++column)
         setColumnWidth(column, widths[column]);
     header()->setStretchLastSection(false);

@@ -7,8 +7,8 @@
 
 #include <vector>
 
-/// The file list: a checkable row per MP3 file, with the four columns source, target, source size
-/// and estimated size, over a FileListModel. Tells the window about every mouse click in it, on a row
+/// The file list: a checkable row per MP3 file, with the five columns source, target, source size,
+/// estimated size and status, over a FileListModel. Tells the window about every mouse click in it, on a row
 /// or not, and about local files and folders dropped on it while it is enabled (it is not during a
 /// run).
 class FileListView : public QTreeView
@@ -19,7 +19,8 @@ public:
         SourceColumn = FileListModel::SourceColumn,
         TargetColumn = FileListModel::TargetColumn,
         SizeColumn = FileListModel::SizeColumn,
-        EstimateColumn = FileListModel::EstimateColumn
+        EstimateColumn = FileListModel::EstimateColumn,
+        StatusColumn = FileListModel::StatusColumn
     };
 
     explicit FileListView(QWidget *parent = nullptr);

@@ -2,6 +2,7 @@
 
 #include "AnchorPanel.h"
 #include "Desktop.h"
+#include "ElidedLabel.h"
 #include "EncoderJobs.h"
 #include "FileListView.h"
 #include "FileNames.h"
@@ -316,6 +317,14 @@ void TfrmMain::buildStatusBar()
             StatusPanels[i]->setFixedWidth(widths[i]);
         StatusBar1->addWidget(StatusPanels[i], i < 4 ? 0 : 1);
     }
+    lblSummary = Named(new ElidedLabel, "lblSummary");
+    lblSummary->setFrameShape(QFrame::Panel);
+    lblSummary->setFrameShadow(QFrame::Sunken);
+    // A long summary ends in "…" at the panel's edge (the whole of it is its tooltip) rather than
+    // widening the window.
+    lblSummary->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    lblSummary->setMinimumWidth(0);
+    StatusBar1->addWidget(lblSummary, 2);
 }
 
 void TfrmMain::FormCreate()

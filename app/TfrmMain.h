@@ -6,6 +6,7 @@
 #include "PresetFit.h"
 #include "RowEstimate.h"
 #include "RunData.h"
+#include "RunMessages.h"
 
 #include <QIcon>
 #include <QMainWindow>
@@ -150,6 +151,7 @@ private:
     void fileFinished(const FileOutcome &outcome);
     void runFinished(const RunSummary &summary);
     void showRunMessage(const QString &text, const QString &caption, QMessageBox::Icon icon);
+    void showEncoding(int row, int percent);
 
     AppEnvironment m_environment;
     Desktop &m_desktop;
@@ -164,6 +166,7 @@ private:
     std::function<std::optional<std::uint64_t>(const std::filesystem::path &)> m_diskFree;
     QStringList m_dialogFiles; // what it returned last in this run of the program
     std::vector<QIcon> m_toolBarIcons; // built once, at the first PrepareToolBar
+    std::vector<FailedFile> m_failedFiles; // of the current run, for the one list of them at its end
 
 public:
     // Controls, under the names the rest of the program and the tests know them by.
@@ -194,6 +197,7 @@ public:
     QTimer *Timer1;
     QStatusBar *StatusBar1;
     QLabel *StatusPanels[5];
+    QLabel *lblSummary; // the latest run's summary, right of the five panels
 
     QMenuBar *MenuBar1;
     QMenu *File1;

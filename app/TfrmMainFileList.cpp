@@ -11,6 +11,7 @@
 #include "MountInfo.h"
 #include "ResultPlacement.h"
 #include "RowEstimate.h"
+#include "RowKeyMaker.h"
 #include "TfrmYesNo.h"
 
 #include <QAction>
@@ -19,6 +20,8 @@
 #include <QPushButton>
 #include <QScopedValueRollback>
 #include <QToolButton>
+
+#include <unordered_set>
 
 namespace {
 
@@ -112,6 +115,11 @@ void TfrmMain::addRows(const QStringList &fullPaths, AddProgress &progress, std:
 {
     const RowEstimateChoices choices = estimateChoices();
     EarlierResults earlier(m_state.settings.AddFilesMode);
+    const FileListModel *rows = ListView1->rows();
+    RowKeyMaker keyMaker;
+    // The keys of the rows this call adds, which the list holds only once they are flushed.
+    std::unordered_set<std::string> addedSources;
+    std::unordered_set<std::string> addedTargets;
     const int total = static_cast<int>(fullPaths.size());
     const bool intoFolder = m_state.settings.ResultPlace == Settings::IntoFolder;
     const std::filesystem::path resultFolder = m_state.settings.ResultFolder;
@@ -124,12 +132,25 @@ void TfrmMain::addRows(const QStringList &fullPaths, AddProgress &progress, std:
             continue;
         }
         const QString name = QFileInfo(fullPath).fileName();
+        // A file the list holds, or one whose result another row makes, is passed over before
+        // anything is asked about it.
+        RowKeys keys = keyMaker.keysOf(fullPath, TargetPath(FolderOf(fullPath), name));
+        if (rows->holds(keys) || addedSources.contains(keys.source) || addedTargets.contains(keys.target)) {
+            if (!progress.step(i + 1, total))
+                break;
+            continue;
+        }
         const EarlierResults::Decision decision = earlier.next(name, [&] {
             flushRows(pending); // the list shows every row added before the question
             return AnswerOf(m_desktop.askAboutResizedFile(this, name, m_osVersionNumber));
         });
         if (decision == EarlierResults::Decision::Add) {
-            pending.push_back(MakeRow(fullPath, choices));
+            FileRow row = MakeRow(fullPath, choices);
+            addedSources.insert(keys.source);
+            addedTargets.insert(keys.target);
+            row.sourceKey = std::move(keys.source);
+            row.targetKey = std::move(keys.target);
+            pending.push_back(std::move(row));
         } else if (decision == EarlierResults::Decision::Skip) {
             if (ListView1->rowCount() == 0 && pending.empty())
                 Button1->setEnabled(false);

@@ -7,8 +7,8 @@
 #include "EncoderOptions.h"
 #include "FileListModel.h"
 #include "FileListView.h"
-#include "FormatHms.h"
 #include "FileNames.h"
+#include "FormatHms.h"
 #include "ResizeRun.h"
 #include "ResultFolder.h"
 #include "RunMessages.h"
@@ -30,9 +30,9 @@ void TfrmMain::Button1Click()
     if (m_run->isRunning()) {
         // No new file starts while the question is open.
         m_run->setStartsHeld(true);
-        const auto answer = m_desktop.showMessage({ this, QStringLiteral("确定要停止处理吗？"), m_state.ApplicationTitle,
-                                                    QMessageBox::Question, QMessageBox::Yes | QMessageBox::No,
-                                                    QMessageBox::No });
+        const auto answer
+            = m_desktop.showMessage({ this, QStringLiteral("确定要停止处理吗？"), m_state.ApplicationTitle,
+                QMessageBox::Question, QMessageBox::Yes | QMessageBox::No, QMessageBox::No });
         m_run->setStartsHeld(false);
         if (answer == QMessageBox::Yes && m_run->isRunning()) {
             PBarTotal->setValue(0);
@@ -52,7 +52,16 @@ void TfrmMain::Button1Click()
                        QMessageBox::Warning);
         return;
     }
-    m_run->start(runItems(), runSettings());
+    std::vector<RunItem> items = runItems();
+    std::vector<int> rows;
+    rows.reserve(items.size());
+    for (const RunItem &item : items)
+        rows.push_back(item.id);
+    ListView1->rows()->beginRun(rows);
+    lblSummary->clear();
+    lblSummary->setToolTip(QString());
+    m_failedFiles.clear();
+    m_run->start(std::move(items), runSettings());
     EnableControls(false);
     PrepareToolBar();
     if (CountChecked() > 0)
@@ -67,7 +76,7 @@ std::vector<RunItem> TfrmMain::runItems() const
         const FileRow &row = rows->row(i);
         if (row.checked)
             items.push_back(RunItem { i, LocalPath(row.source), LocalPath(row.target), row.estimate.basis,
-                                     row.estimate.resultTagBytes });
+                row.estimate.resultTagBytes });
     }
     return items;
 }
@@ -94,23 +103,54 @@ RunSettings TfrmMain::runSettings() const
 
 void TfrmMain::connectRun()
 {
+    connect(m_run.get(), &ResizeRun::fileStarted, this, [this](int id) { showEncoding(id, 0); });
     connect(m_run.get(), &ResizeRun::progress, this, [this](const RunProgressReport &report) {
+        showEncoding(report.id, report.filePercent);
         ShowProgress(report.filePercent, report.totalPercent, QFileInfo(rowSource(report.id)).fileName(),
-                     report.estimatedSeconds);
+            report.estimatedSeconds);
     });
     connect(m_run.get(), &ResizeRun::fileFinished, this, &TfrmMain::fileFinished);
     connect(m_run.get(), &ResizeRun::stopFailed, this, [this] {
-        m_desktop.showMessage({ nullptr, QStringLiteral("停止处理时发生15次错误，请以后重试：）"), QStringLiteral("错误 "),
-                                QMessageBox::Critical, QMessageBox::Ok, QMessageBox::NoButton });
+        m_desktop.showMessage({ nullptr, QStringLiteral("停止处理时发生15次错误，请以后重试：）"),
+            QStringLiteral("错误 "), QMessageBox::Critical, QMessageBox::Ok, QMessageBox::NoButton });
     });
     connect(m_run.get(), &ResizeRun::finished, this, &TfrmMain::runFinished);
 }
+
+namespace {
+
+// The failures that QuietErrors keeps out of message boxes: each concerns one file and the run goes
+// on after it. A lack of room and an encoder that cannot start end the run, and are always told.
+bool Quietable(FileOutcome::Kind kind)
+{
+    using Kind = FileOutcome::Kind;
+    switch (kind) {
+    case Kind::SourceMissing:
+    case Kind::SourceUnreadable:
+    case Kind::NoStream:
+    case Kind::EncoderFailed:
+    case Kind::TooShort:
+    case Kind::NotWritable:
+    case Kind::TagNotWritten:
+    case Kind::TargetCollision:
+    case Kind::TargetIsSource:
+    case Kind::ResultFolderMissing:
+    case Kind::NotReplaced:
+        return true;
+    default:
+        return false;
+    }
+}
+
+} // namespace
 
 void TfrmMain::fileFinished(const FileOutcome &outcome)
 {
     using Kind = FileOutcome::Kind;
     const int row = outcome.id;
-    const QString message = OutcomeMessage(outcome, rowSource(row), ListView1->text(row, FileListView::TargetColumn));
+    ListView1->rows()->setStatus(row, RowStatus { RowStatus::Phase::Ended, 0, outcome });
+    const QString message
+        = OutcomeMessage(outcome, rowSource(row), ListView1->text(row, FileListView::TargetColumn));
     switch (outcome.kind) {
     case Kind::Stopped:
         return;
@@ -119,14 +159,18 @@ void TfrmMain::fileFinished(const FileOutcome &outcome)
     case Kind::SkippedExists:
         ListView1->setChecked(row, false);
         return;
-    case Kind::TagNotWritten:
-    case Kind::EncoderNotStarted:
-        showRunMessage(message, QStringLiteral("错误 "), QMessageBox::Critical);
-        break;
     default:
-        if (!message.isEmpty())
-            showRunMessage(message, m_state.ApplicationTitle, QMessageBox::Warning);
         break;
+    }
+    if (const QString reason = FailureReason(outcome.kind); !reason.isEmpty())
+        m_failedFiles.push_back({ QFileInfo(rowSource(row)).fileName(), reason });
+    // Unattended, a file's failure stays in its status, and the run's end lists them all.
+    const bool quiet = m_state.settings.QuietErrors && Quietable(outcome.kind);
+    if (!quiet) {
+        if (outcome.kind == Kind::TagNotWritten || outcome.kind == Kind::EncoderNotStarted)
+            showRunMessage(message, QStringLiteral("错误 "), QMessageBox::Critical);
+        else if (!message.isEmpty())
+            showRunMessage(message, m_state.ApplicationTitle, QMessageBox::Warning);
     }
     if (outcome.done()) {
         ShowFilesDone(m_run->state().FilesDone, m_state.CheckedCount);
@@ -145,17 +189,33 @@ void TfrmMain::fileFinished(const FileOutcome &outcome)
 
 void TfrmMain::runFinished(const RunSummary &summary)
 {
+    // Asked first: a box of the end would take the focus.
+    const bool lookingElsewhere = !isActiveWindow();
+    const QString summaryText = RunSummaryText(summary);
+    lblSummary->setText(summaryText);
+    lblSummary->setToolTip(summaryText);
+    if (lookingElsewhere)
+        m_desktop.notify(QStringLiteral("Brimtoller"), summaryText);
+
     if (summary.ending == RunSummary::Ending::Completed) {
-        if (summary.done == 0) {
-            showRunMessage(QStringLiteral("未作调整：（"), QStringLiteral("Brimtoller"), QMessageBox::Information);
-        } else {
+        const bool listFailures = m_state.settings.QuietErrors && !m_failedFiles.empty();
+        if (summary.done > 0) {
             m_desktop.beep();
             if (isMinimized())
                 m_desktop.alert(this);
+        } else if (!listFailures) {
+            showRunMessage(
+                QStringLiteral("未作调整：（"), QStringLiteral("Brimtoller"), QMessageBox::Information);
         }
-    } else if (summary.ending == RunSummary::Ending::Stopped) {
-        ClearProgress();
+        if (listFailures)
+            showRunMessage(FailedFilesMessage(m_failedFiles), m_state.ApplicationTitle, QMessageBox::Warning);
+    } else {
+        // The files the run did not reach were stopped with it.
+        ListView1->rows()->stopWaitingRows();
+        if (summary.ending == RunSummary::Ending::Stopped)
+            ClearProgress();
     }
+    m_failedFiles.clear();
     WorkerTerminate();
 }
 
@@ -169,9 +229,9 @@ void TfrmMain::EnableControls(bool enabled)
     const QString caption = enabled ? QStringLiteral("调整大小") : QStringLiteral("停止！");
     Button1->setText(caption);
     ToolButton5->setText(caption);
-    for (QWidget *control : std::initializer_list<QWidget *> {
-             Button2, Button3, Button4, TrackBar1, Label1, Label2, Label3, Label5, Label6, ComboBox1, ComboBox3,
-             ComboBox4, ListView1, ToolButton1, ToolButton2, ToolButton3, ToolButton6 })
+    for (QWidget *control : std::initializer_list<QWidget *> { Button2, Button3, Button4, TrackBar1, Label1,
+             Label2, Label3, Label5, Label6, ComboBox1, ComboBox3, ComboBox4, ListView1, ToolButton1,
+             ToolButton2, ToolButton3, ToolButton6 })
         control->setEnabled(enabled);
     for (QAction *item : { Exit1, Addfiles1, Removeselected2, Clearfilelist2, Settings1, Help1, About2 })
         item->setEnabled(enabled);
@@ -186,7 +246,8 @@ void TfrmMain::ShowProgress(int filePercent, int totalPercent, const QString &fi
     StatusPanels[3]->setText(QStringLiteral("完成：") + QString::number(filePercent) + QLatin1Char('%'));
     lblFileDone->setText(QString::number(filePercent) + QLatin1Char('%'));
     StatusPanels[4]->setText(QStringLiteral("文件：") + fileName);
-    setApplicationTitle(QString::number(totalPercent) + QStringLiteral("% - ") + fileName + QStringLiteral(" - Brimtoller"));
+    setApplicationTitle(
+        QString::number(totalPercent) + QStringLiteral("% - ") + fileName + QStringLiteral(" - Brimtoller"));
     lblEstTime->setText(QStringLiteral("预计时间：") + FormatHms(estimatedSeconds));
 }
 
@@ -206,7 +267,8 @@ void TfrmMain::ClearProgress()
 
 void TfrmMain::ShowFilesDone(int done, int checked)
 {
-    const QString text = QStringLiteral("文件完成：  ") + QString::number(done) + QStringLiteral(" /  ") + QString::number(checked);
+    const QString text = QStringLiteral("文件完成：  ") + QString::number(done) + QStringLiteral(" /  ")
+        + QString::number(checked);
     lblDone->setText(text);
     StatusPanels[2]->setText(text);
 }
@@ -239,12 +301,12 @@ void TfrmMain::ComboBox3Change()
 {
     if (ComboBox3->currentIndex() == m_confirmedPriorityIndex)
         return;
-    const auto answer = m_desktop.showMessage(
-        { this,
-          QStringLiteral("警告：更改该进行的优先级可能会导致                      \n"
-                         "意外的结果包括系统的不稳定：（                       \n"
-                         "确定要更改优先级？"),
-          m_state.ApplicationTitle, QMessageBox::Warning, QMessageBox::Yes | QMessageBox::No, QMessageBox::Yes });
+    const auto answer = m_desktop.showMessage({ this,
+        QStringLiteral("警告：更改该进行的优先级可能会导致                      \n"
+                       "意外的结果包括系统的不稳定：（                       \n"
+                       "确定要更改优先级？"),
+        m_state.ApplicationTitle, QMessageBox::Warning, QMessageBox::Yes | QMessageBox::No,
+        QMessageBox::Yes });
     if (answer == QMessageBox::Yes)
         m_confirmedPriorityIndex = ComboBox3->currentIndex();
     else
@@ -258,10 +320,23 @@ void TfrmMain::setApplicationTitle(const QString &title)
     setWindowIconText(title);
 }
 
-QString TfrmMain::rowSource(int row) const { return ListView1->text(row, FileListView::SourceColumn); }
-
 void TfrmMain::setDiskFree(std::function<std::optional<std::uint64_t>(const std::filesystem::path &)> diskFree)
 {
     m_diskFree = diskFree;
     m_run->setDiskFree(std::move(diskFree));
+}
+
+void TfrmMain::showEncoding(int row, int percent)
+{
+    if (row < 0 || row >= ListView1->rowCount())
+        return;
+    const RowStatus::Phase phase = ListView1->rows()->row(row).status.phase;
+    // A report may name a file that has just ended; its outcome stays.
+    if (phase == RowStatus::Phase::Waiting || phase == RowStatus::Phase::Encoding)
+        ListView1->rows()->setStatus(row, RowStatus { RowStatus::Phase::Encoding, percent, std::nullopt });
+}
+
+QString TfrmMain::rowSource(int row) const
+{
+    return ListView1->text(row, FileListView::SourceColumn);
 }

@@ -1,11 +1,28 @@
 #pragma once
 
 #include "AnalyseFile.h"
+#include "RunData.h"
 
 #include <QString>
 
 #include <cstdint>
 #include <optional>
+#include <string>
+
+/// Where a row stands in the latest run that it was part of.
+struct RowStatus
+{
+    enum class Phase : std::uint8_t {
+        None, // no run has had it yet
+        Waiting, // in the run, not started
+        Encoding, // its encoder runs
+        Ended, // `outcome` tells how
+    };
+
+    Phase phase = Phase::None;
+    int percent = 0; // Encoding: how far its result has grown
+    std::optional<FileOutcome> outcome; // Ended
+};
 
 /// One row of the file list: the source, the result it will get, what is known of their sizes and
 /// whether the next run processes it. The list makes its texts from these when it shows them.
@@ -18,4 +35,8 @@ struct FileRow
     /// preset needs, so that no further reading of the file is needed.
     FileEstimate estimate;
     bool checked = true;
+    RowStatus status;
+    /// What tells it from every other row (RowKeyMaker); rows without keys are never the same file.
+    std::string sourceKey;
+    std::string targetKey;
 };

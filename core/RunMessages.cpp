@@ -5,16 +5,26 @@
 
 #include <QFileInfo>
 
+#include <algorithm>
 #include <cerrno>
 #include <cmath>
 
 namespace {
 
-QString Seconds(double seconds) { return QString::number(seconds, 'f', 2); }
+QString Seconds(double seconds)
+{
+    return QString::number(seconds, 'f', 2);
+}
 
-QString Quoted(const QString &text) { return QStringLiteral("文件“") + text; }
+QString Quoted(const QString &text)
+{
+    return QStringLiteral("文件“") + text;
+}
 
-QString Megabytes(std::int64_t bytes) { return QString::number(static_cast<double>(bytes) / 1048576.0, 'f', 1); }
+QString Megabytes(std::int64_t bytes)
+{
+    return QString::number(static_cast<double>(bytes) / 1048576.0, 'f', 1);
+}
 
 } // namespace
 
@@ -69,7 +79,10 @@ QString OutcomeMessage(const FileOutcome &outcome, const QString &source, const 
     return {};
 }
 
-QString EncoderStartFailedMessage() { return QStringLiteral("错误。请重启或重新安装程序：（"); }
+QString EncoderStartFailedMessage()
+{
+    return QStringLiteral("错误。请重启或重新安装程序：（");
+}
 
 QString ErrorReason(int error)
 {
@@ -102,4 +115,81 @@ QString RunSummaryText(const RunSummary &summary)
                .arg(Megabytes(summary.sourceBytes), Megabytes(summary.resultBytes))
                .arg(SavingPercent(summary.sourceBytes, summary.resultBytes))
         + FormatHms(summary.seconds);
+}
+
+QString FailureReason(FileOutcome::Kind kind)
+{
+    using Kind = FileOutcome::Kind;
+    switch (kind) {
+    case Kind::SourceMissing:
+        return QStringLiteral("文件不存在");
+    case Kind::SourceUnreadable:
+        return QStringLiteral("无法读取");
+    case Kind::NoStream:
+        return QStringLiteral("找不到可用的 mp3 头部");
+    case Kind::EncoderFailed:
+    case Kind::EncoderNotStarted:
+        return QStringLiteral("编码器没有正常结束");
+    case Kind::TooShort:
+        return QStringLiteral("结果太短");
+    case Kind::NoSpace:
+        return QStringLiteral("磁盘空间不足");
+    case Kind::NotWritable:
+    case Kind::TargetIsSource:
+        return QStringLiteral("无法写入结果");
+    case Kind::TargetCollision:
+        return QStringLiteral("与另一个文件同名");
+    case Kind::ResultFolderMissing:
+        return QStringLiteral("结果文件夹不存在或无法写入");
+    case Kind::NotReplaced:
+        return QStringLiteral("原文件无法移到回收站");
+    case Kind::SkippedExists:
+    case Kind::Done:
+    case Kind::TagNotWritten:
+    case Kind::Stopped:
+    case Kind::SkippedNotSmaller:
+    case Kind::SkippedTooLittleSaving:
+        return {};
+    }
+    return {};
+}
+
+QString OutcomeStatus(const FileOutcome &outcome)
+{
+    using Kind = FileOutcome::Kind;
+    switch (outcome.kind) {
+    case Kind::Done:
+    case Kind::TagNotWritten: {
+        const int saving = SavingPercent(outcome.sourceBytes, outcome.resultBytes);
+        const QString text = saving >= 0 ? QStringLiteral("完成：节省 %1%").arg(saving)
+                                         : QStringLiteral("完成：大了 %1%").arg(-saving);
+        return outcome.kind == Kind::Done ? text : text + QStringLiteral("（标签未保存）");
+    }
+    case Kind::Stopped:
+        return QStringLiteral("已停止");
+    case Kind::SkippedNotSmaller:
+        return QStringLiteral("已跳过：不会变小");
+    case Kind::SkippedTooLittleSaving:
+        return QStringLiteral("已跳过：只小 %1%").arg(outcome.savingPercent);
+    case Kind::SkippedExists:
+        return QStringLiteral("已跳过：已存在");
+    default:
+        return QStringLiteral("失败：") + FailureReason(outcome.kind);
+    }
+}
+
+QString EncodingStatus(int percent)
+{
+    return QStringLiteral("正在编码 %1%").arg(percent);
+}
+
+QString FailedFilesMessage(const std::vector<FailedFile> &files)
+{
+    QString text = QStringLiteral("以下 %1 个文件未能调整大小：").arg(files.size());
+    const std::size_t shown = std::min(files.size(), static_cast<std::size_t>(MaxFailureLines));
+    for (std::size_t i = 0; i < shown; ++i)
+        text += QLatin1Char('\n') + files[i].name + QStringLiteral("：") + files[i].reason;
+    if (files.size() > shown)
+        text += QStringLiteral("\n……以及另外 %1 个文件").arg(files.size() - shown);
+    return text;
 }

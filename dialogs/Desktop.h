@@ -19,7 +19,8 @@ struct MessageBoxSpec
 };
 
 /// Everything the windows ask of the desktop around them: message boxes, the open-file dialog, the
-/// prompt for files from earlier runs, the beep, the taskbar alert and the shell's open request.
+/// prompt for files from earlier runs, the beep, the taskbar alert, desktop notifications and the
+/// shell's open request.
 /// The program uses QtDesktop; tests answer through a fake and check what would have been shown.
 class Desktop
 {
@@ -36,5 +37,8 @@ public:
     virtual int askAboutResizedFile(QWidget *owner, const QString &fileName, int osVersionNumber) = 0;
     virtual void beep() = 0;
     virtual void alert(QWidget *window) = 0;
+    /// A notification on the desktop, for a user who is looking elsewhere; nothing when the desktop
+    /// has no notification service.
+    virtual void notify(const QString &summary, const QString &body) = 0;
     virtual void openUrl(const QUrl &url) = 0;
 };

@@ -3,6 +3,8 @@
 #include "TfrmYesNo.h"
 
 #include <QApplication>
+#include <QDBusConnection>
+#include <QDBusMessage>
 #include <QDesktopServices>
 #include <QFileDialog>
 #include <QUrl>
@@ -44,8 +46,33 @@ int QtDesktop::askAboutResizedFile(QWidget *owner, const QString &fileName, int 
     return prompt.exec();
 }
 
-void QtDesktop::beep() { QApplication::beep(); }
+void QtDesktop::beep()
+{
+    QApplication::beep();
+}
 
-void QtDesktop::alert(QWidget *window) { QApplication::alert(window); }
+void QtDesktop::alert(QWidget *window)
+{
+    QApplication::alert(window);
+}
 
-void QtDesktop::openUrl(const QUrl &url) { QDesktopServices::openUrl(url); }
+void QtDesktop::notify(const QString &summary, const QString &body)
+{
+    QDBusConnection bus = QDBusConnection::sessionBus();
+    if (!bus.isConnected())
+        return;
+    QDBusMessage call = QDBusMessage::createMethodCall(QStringLiteral("org.freedesktop.Notifications"),
+        QStringLiteral("/org/freedesktop/Notifications"), QStringLiteral("org.freedesktop.Notifications"),
+        QStringLiteral("Notify"));
+    // Application name, id to replace (none), icon, summary, body, actions, hints, time-out (the
+    // server's own).
+    call << QStringLiteral("Brimtoller") << 0u << QString() << summary << body << QStringList()
+         << QVariantMap() << -1;
+    // Sent without waiting for the reply: a missing service only makes an error reply nobody reads.
+    bus.send(call);
+}
+
+void QtDesktop::openUrl(const QUrl &url)
+{
+    QDesktopServices::openUrl(url);
+}

@@ -2,7 +2,8 @@
 
 #include "Desktop.h"
 
-/// The real desktop: Qt's message boxes and file dialog, the prompt dialog, the system beep.
+/// The real desktop: Qt's message boxes and file dialog, the prompt dialog, the system beep, and
+/// notifications through the session bus's org.freedesktop.Notifications service.
 class QtDesktop : public Desktop
 {
 public:
@@ -12,5 +13,6 @@ public:
     int askAboutResizedFile(QWidget *owner, const QString &fileName, int osVersionNumber) override;
     void beep() override;
     void alert(QWidget *window) override;
+    void notify(const QString &summary, const QString &body) override;
     void openUrl(const QUrl &url) override;
 };

@@ -13,6 +13,7 @@ packages=(
     libgtest-dev libgmock-dev libbenchmark-dev
     lame twolame sox ffmpeg python3 python3-mutagen desktop-file-utils
     clang libclang-rt-14-dev
+    dbus-bin dbus-daemon dbus-session-bus-common
 )
 
 install_missing() {

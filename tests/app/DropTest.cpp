@@ -5,6 +5,7 @@
 #include "TfrmYesNo.h"
 
 #include <QAction>
+#include <QFileInfo>
 #include <QMimeData>
 #include <QProgressDialog>
 #include <QTimer>
@@ -251,6 +252,120 @@ TEST_F(DropTest, CommandLineFilesAreAddedBeforeTheWindowShows)
     w.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
     EXPECT_EQ(panel(1), "总计文件：   3");
+}
+
+// ---- no file twice ------------------------------------------------------------------------------
+
+enum class Via { Dialog, Drop, CommandLine };
+
+struct DuplicateCase
+{
+    const char *name;
+    std::vector<std::string> first; // added through the dialog first; relative to the temporary folder
+    Via via;
+    std::vector<std::string> second; // then added this way
+    QStringList names; // the rows' file names afterwards
+};
+
+void PrintTo(const DuplicateCase &c, std::ostream *os)
+{
+    *os << c.name;
+}
+
+class DuplicateTest : public DropTest, public testing::WithParamInterface<DuplicateCase>
+{
+};
+
+TEST_P(DuplicateTest, AFileOrAResultIsInTheListOnce)
+{
+    const DuplicateCase &c = GetParam();
+    media("music/a.mp3");
+    media("music/b.mp3");
+    media("cases/song.mp3");
+    media("cases/song.MP3", "mpeg2.mp3");
+    fs::create_directories(dir / "links");
+    fs::create_symlink(dir / "music" / "a.mp3", dir / "links" / "a-link.mp3");
+    fs::create_directory_symlink(dir / "music", dir / "music-link");
+    auto paths = [&](const std::vector<std::string> &relative) {
+        QStringList full;
+        for (const std::string &path : relative)
+            full << PathText(dir / path);
+        return full;
+    };
+
+    TfrmMain &w = open();
+    if (!c.first.empty())
+        add(paths(c.first));
+    switch (c.via) {
+    case Via::Dialog:
+        add(paths(c.second));
+        break;
+    case Via::Drop:
+        ASSERT_TRUE(drop(paths(c.second)).dropAccepted);
+        break;
+    case Via::CommandLine: {
+        QStringList arguments;
+        for (const std::string &path : c.second)
+            arguments << QString::fromStdString(path);
+        w.AddDroppedPaths(CommandLinePaths(arguments, PathText(dir / "")));
+        break;
+    }
+    }
+
+    QStringList names;
+    for (const QString &source : column(0))
+        names << QFileInfo(source).fileName();
+    EXPECT_EQ(names, c.names);
+    EXPECT_EQ(panel(1), QStringLiteral("总计文件：   %1").arg(c.names.size()));
+    EXPECT_TRUE(desktop.messages.empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Ways, DuplicateTest,
+    testing::Values(DuplicateCase { "DialogSameFileAgain", { "music/a.mp3" }, Via::Dialog, { "music/a.mp3" },
+                        { "a.mp3" } },
+        DuplicateCase {
+            "DialogSameFileTwiceAtOnce", {}, Via::Dialog, { "music/a.mp3", "music/a.mp3" }, { "a.mp3" } },
+        DuplicateCase { "DialogOtherCaseOfTheExtension", { "cases/song.mp3" }, Via::Dialog,
+            { "cases/song.MP3" }, { "song.mp3" } },
+        DuplicateCase {
+            "DialogLinkToAListedFile", { "music/a.mp3" }, Via::Dialog, { "links/a-link.mp3" }, { "a.mp3" } },
+        DuplicateCase {
+            "DropBothCasesAtOnce", {}, Via::Drop, { "cases/song.mp3", "cases/song.MP3" }, { "song.mp3" } },
+        DuplicateCase { "DropThroughDotAndDotDot", { "music/a.mp3" }, Via::Drop, { "links/../music/./a.mp3" },
+            { "a.mp3" } },
+        DuplicateCase {
+            "DropFolderHoldingAListedFile", { "music/a.mp3" }, Via::Drop, { "music" }, { "a.mp3", "b.mp3" } },
+        DuplicateCase {
+            "DropLinkToAListedFile", { "music/a.mp3" }, Via::Drop, { "links/a-link.mp3" }, { "a.mp3" } },
+        DuplicateCase {
+            "DropThroughALinkedFolder", { "music/a.mp3" }, Via::Drop, { "music-link/a.mp3" }, { "a.mp3" } },
+        DuplicateCase { "CommandLineSameFile", { "music/a.mp3" }, Via::CommandLine,
+            { "music/a.mp3", "music/b.mp3" }, { "a.mp3", "b.mp3" } },
+        DuplicateCase { "CommandLineFileAndItsLink", {}, Via::CommandLine,
+            { "music/a.mp3", "links/a-link.mp3" }, { "a.mp3" } }),
+    [](const testing::TestParamInfo<DuplicateCase> &info) { return info.param.name; });
+
+TEST_F(DropTest, AFileRemovedOrClearedCanBeAddedAgain)
+{
+    settings().WriteInteger("设置", "AddFiles", 3);
+    const QString a = song("a.mp3");
+    const QString earlier = song("a.lite.mp3");
+    TfrmMain &w = open();
+    desktop.promptAnswers = { TfrmYesNo::Yes };
+    add({ a, earlier });
+    ASSERT_EQ(w.ListView1->rowCount(), 2);
+    add({ earlier });
+    EXPECT_EQ(desktop.prompts.size(), 1u) << "no question about a file that is not added again";
+
+    w.ListView1->setRowSelected(0, true);
+    w.Removefile1Click();
+    add({ a });
+    EXPECT_EQ(column(0), (QStringList { earlier, a }));
+
+    desktop.answers = { QMessageBox::Yes };
+    w.Button4Click();
+    add({ a });
+    EXPECT_EQ(column(0), (QStringList { a }));
 }
 
 struct ArgumentCase

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <memory>
 #include <ostream>
 #include <vector>
@@ -23,6 +24,8 @@ FileRow Row(int number)
     row.sourceBytes = 2048 * number;
     row.estimate.outcome = EstimateOutcome::Estimated;
     row.estimate.size = { 2048 * number, 1024 * number, 1024 * number };
+    row.sourceKey = row.source.toStdString();
+    row.targetKey = row.target.toStdString();
     return row;
 }
 
@@ -42,14 +45,20 @@ protected:
     QAbstractItemModelTester tester { &model, QAbstractItemModelTester::FailureReportingMode::Fatal };
 };
 
-TEST_F(FileListModelTest, ShowsFourColumnsWithACheckBoxInTheFirst)
+RowKeys KeysOf(int number)
+{
+    const FileRow row = Row(number);
+    return { row.sourceKey, row.targetKey };
+}
+
+TEST_F(FileListModelTest, ShowsFiveColumnsWithACheckBoxInTheFirst)
 {
     model.appendRows(Rows(0, 2));
     model.appendRows(Rows(2, 1));
     ASSERT_EQ(model.rowCount(), 3);
-    EXPECT_EQ(model.columnCount(), 4);
-    const char *headings[] = { "源文件", "目标", "源文件大小", "预计大小" };
-    for (int column = 0; column < 4; ++column) {
+    EXPECT_EQ(model.columnCount(), 5);
+    const char *headings[] = { "源文件", "目标", "源文件大小", "预计大小", "状态" };
+    for (int column = 0; column < 5; ++column) {
         EXPECT_EQ(model.headerData(column, Qt::Horizontal).toString(), QString::fromUtf8(headings[column]));
         EXPECT_EQ(model.index(2, column).data().toString(), model.text(2, column));
     }
@@ -57,6 +66,7 @@ TEST_F(FileListModelTest, ShowsFourColumnsWithACheckBoxInTheFirst)
     EXPECT_EQ(model.index(2, 1).data().toString(), "/music/2.lite.mp3");
     EXPECT_EQ(model.index(2, 2).data().toString(), "4 Kb");
     EXPECT_EQ(model.index(2, 3).data().toString(), "2 Kb");
+    EXPECT_EQ(model.index(2, 4).data().toString(), "") << "no run has had it";
     EXPECT_EQ(model.index(1, 0).data(Qt::CheckStateRole), QVariant(Qt::Checked));
     EXPECT_FALSE(model.index(1, 1).data(Qt::CheckStateRole).isValid()) << "one check box per row";
     EXPECT_TRUE(model.flags(model.index(1, 0)).testFlag(Qt::ItemIsUserCheckable));
@@ -158,7 +168,7 @@ TEST_P(RemoveRowsTest, RemovesInOnePassAndMovesPersistentIndexes)
     // A persistent index on every cell, as selections and current rows hold them.
     std::vector<QPersistentModelIndex> held;
     for (int row = 0; row < c.rows; ++row)
-        for (int column = 0; column < 4; ++column)
+        for (int column = 0; column < FileListModel::ColumnCount; ++column)
             held.emplace_back(model.index(row, column));
     QSignalSpy removed(&model, &QAbstractItemModel::rowsRemoved);
     QSignalSpy relaid(&model, &QAbstractItemModel::layoutChanged);
@@ -170,14 +180,20 @@ TEST_P(RemoveRowsTest, RemovesInOnePassAndMovesPersistentIndexes)
     for (int row = 0; row < model.rowCount(); ++row)
         left.push_back(model.text(row, 0).mid(7).chopped(4).toInt());
     EXPECT_EQ(left, c.left);
+    for (int row = 0; row < c.rows; ++row) {
+        const bool kept = std::find(c.left.begin(), c.left.end(), row) != c.left.end();
+        EXPECT_EQ(model.holds(KeysOf(row)), kept)
+            << "row " << row << ": its file can be added again once gone";
+    }
     const bool changed = static_cast<int>(c.left.size()) != c.rows;
     EXPECT_EQ(removed.size() + relaid.size() + reset.size(), changed ? 1 : 0)
         << "views hear of a removal once, however scattered the rows are";
 
     for (int row = 0; row < c.rows; ++row) {
         const auto kept = std::find(c.left.begin(), c.left.end(), row);
-        for (int column = 0; column < 4; ++column) {
-            const QPersistentModelIndex &index = held[static_cast<std::size_t>(row * 4 + column)];
+        for (int column = 0; column < FileListModel::ColumnCount; ++column) {
+            const QPersistentModelIndex &index
+                = held[static_cast<std::size_t>(row * FileListModel::ColumnCount + column)];
             if (kept == c.left.end()) {
                 EXPECT_FALSE(index.isValid()) << "row " << row;
             } else {
@@ -206,9 +222,123 @@ TEST_F(FileListModelTest, ClearEmptiesTheList)
     model.clear();
     EXPECT_EQ(model.rowCount(), 0);
     EXPECT_EQ(model.checkedCount(), 0);
+    EXPECT_FALSE(model.holds(KeysOf(1)));
     model.appendRows(Rows(5, 1));
     EXPECT_EQ(model.text(0, 0), "/music/5.mp3");
 }
+
+TEST_F(FileListModelTest, HoldsARowsSourceOrItsResult)
+{
+    model.appendRows(Rows(0, 2));
+    FileRow unkeyed = Row(5);
+    unkeyed.sourceKey.clear();
+    unkeyed.targetKey.clear();
+    model.appendRows({ unkeyed });
+    EXPECT_TRUE(model.holds({ KeysOf(1).source, "/elsewhere/1.lite.mp3" }));
+    EXPECT_TRUE(model.holds({ "/music/1.MP3", KeysOf(1).target })) << "another source with the same result";
+    EXPECT_FALSE(model.holds({ "/music/2.mp3", "/music/2.lite.mp3" }));
+    EXPECT_FALSE(model.holds(KeysOf(5))) << "a row without keys is never the same file";
+}
+
+// ---- the status column ---------------------------------------------------------------------------
+
+TEST_F(FileListModelTest, StatusFollowsTheRunAndIsClearedByTheNext)
+{
+    model.appendRows(Rows(0, 4));
+    FileOutcome earlier;
+    earlier.id = 3;
+    model.setStatus(3, { RowStatus::Phase::Ended, 0, earlier });
+    ASSERT_EQ(model.text(3, FileListModel::StatusColumn), "完成：节省 0%");
+
+    QSignalSpy changed(&model, &QAbstractItemModel::dataChanged);
+    model.beginRun({ 0, 1, 2 });
+    ASSERT_EQ(changed.size(), 1) << "one change for the whole column";
+    EXPECT_EQ(changed[0][0].toModelIndex(), model.index(0, FileListModel::StatusColumn));
+    EXPECT_EQ(changed[0][1].toModelIndex(), model.index(3, FileListModel::StatusColumn));
+    auto status = [&](int row) { return model.index(row, FileListModel::StatusColumn).data().toString(); };
+    EXPECT_EQ(status(0), "等待");
+    EXPECT_EQ(status(1), "等待");
+    EXPECT_EQ(status(3), "") << "a row outside the run loses the status of the one before";
+
+    model.setStatus(0, { RowStatus::Phase::Encoding, 37, std::nullopt });
+    EXPECT_EQ(status(0), "正在编码 37%");
+    FileOutcome missing;
+    missing.id = 2;
+    missing.kind = FileOutcome::Kind::SourceMissing;
+    model.setStatus(2, { RowStatus::Phase::Ended, 0, missing });
+    model.stopWaitingRows();
+    EXPECT_EQ(status(0), "正在编码 37%");
+    EXPECT_EQ(status(1), "已停止");
+    EXPECT_EQ(status(2), "失败：文件不存在");
+    EXPECT_EQ(model.index(2, FileListModel::StatusColumn).data(Qt::ToolTipRole).toString(),
+        "文件“/music/2.mp3”不存在：（");
+}
+
+struct StatusCase
+{
+    const char *name;
+    FileOutcome::Kind kind;
+    std::int64_t sourceBytes;
+    std::int64_t resultBytes;
+    int savingPercent;
+    int error;
+    const char *text;
+    const char *toolTip; // the whole message of the run
+};
+
+void PrintTo(const StatusCase &c, std::ostream *os)
+{
+    *os << c.name;
+}
+
+class StatusTextTest : public FileListModelTest, public testing::WithParamInterface<StatusCase>
+{
+};
+
+TEST_P(StatusTextTest, CellSaysHowTheFileEndedAndItsTooltipTheWholeMessage)
+{
+    const StatusCase &c = GetParam();
+    model.appendRows(Rows(0, 1));
+    FileOutcome outcome;
+    outcome.kind = c.kind;
+    outcome.sourceBytes = c.sourceBytes;
+    outcome.resultBytes = c.resultBytes;
+    outcome.savingPercent = c.savingPercent;
+    outcome.error = c.error;
+    model.setStatus(0, { RowStatus::Phase::Ended, 0, outcome });
+    const QModelIndex cell = model.index(0, FileListModel::StatusColumn);
+    EXPECT_EQ(cell.data().toString(), QString::fromUtf8(c.text));
+    EXPECT_EQ(cell.data(Qt::ToolTipRole).toString(), QString::fromUtf8(c.toolTip));
+}
+
+using Kind = FileOutcome::Kind;
+
+INSTANTIATE_TEST_SUITE_P(Outcomes, StatusTextTest,
+    testing::Values(
+        StatusCase { "DoneRoundsHalfUp", Kind::Done, 1000, 625, 0, 0, "完成：节省 38%", "完成：节省 38%" },
+        StatusCase { "DoneButLarger", Kind::Done, 1000, 1100, 0, 0, "完成：大了 10%", "完成：大了 10%" },
+        StatusCase { "TagNotWritten", Kind::TagNotWritten, 4000, 1000, 0, 0, "完成：节省 75%（标签未保存）",
+            "无法保存 mp3 标签：（  \n选中写入许可：）" },
+        StatusCase { "NotSmaller", Kind::SkippedNotSmaller, 1000, 0, 0, 0, "已跳过：不会变小",
+            "文件“/music/0.mp3”不会变小，已跳过" },
+        StatusCase { "TooLittleSaving", Kind::SkippedTooLittleSaving, 1000, 0, 4, 0, "已跳过：只小 4%",
+            "文件“/music/0.mp3”的结果只小 4%，已跳过" },
+        StatusCase { "Stopped", Kind::Stopped, 1000, 0, 0, 0, "已停止", "已停止" },
+        StatusCase {
+            "Missing", Kind::SourceMissing, 0, 0, 0, 0, "失败：文件不存在", "文件“/music/0.mp3”不存在：（" },
+        StatusCase { "Unreadable", Kind::SourceUnreadable, 0, 0, 0, EACCES, "失败：无法读取",
+            "文件“/music/0.mp3”无法读取：没有权限" },
+        StatusCase { "NoStream", Kind::NoStream, 1000, 0, 0, 0, "失败：找不到可用的 mp3 头部",
+            "文件“/music/0.mp3”中找不到可用的 mp3 头部，无法调整大小：（" },
+        StatusCase { "EncoderFailed", Kind::EncoderFailed, 1000, 0, 0, 0, "失败：编码器没有正常结束",
+            "文件“/music/0.mp3”调整大小失败，编码器没有正常结束：（" },
+        StatusCase { "EncoderNotStarted", Kind::EncoderNotStarted, 1000, 0, 0, 0, "失败：编码器没有正常结束",
+            "错误。请重启或重新安装程序：（" },
+        StatusCase { "TooShort", Kind::TooShort, 1000, 0, 0, 0, "失败：结果太短",
+            "文件“/music/0.mp3”调整大小失败：结果长 0.00 秒，原文件长 0.00 秒：（" },
+        StatusCase { "NotWritable", Kind::NotWritable, 1000, 0, 0, 0, "失败：无法写入结果",
+            "文件“/music/0.mp3”的结果无法写入“/music/0.lite.mp3”：（" }),
+    [](const testing::TestParamInfo<StatusCase> &info) { return info.param.name; });
 
 // The view's selection after a scattered removal: the selected rows are gone, nothing stays selected,
 // and the current row follows its file.

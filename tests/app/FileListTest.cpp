@@ -14,8 +14,8 @@ using FileListTest = MainWindowTest;
 bool ListCommandsEnabled(TfrmMain &w, bool enabled)
 {
     for (QWidget *control : { static_cast<QWidget *>(w.Button1), static_cast<QWidget *>(w.Button4),
-                              static_cast<QWidget *>(w.ToolButton5), static_cast<QWidget *>(w.ToolButton2),
-                              static_cast<QWidget *>(w.ToolButton3) })
+             static_cast<QWidget *>(w.ToolButton5), static_cast<QWidget *>(w.ToolButton2),
+             static_cast<QWidget *>(w.ToolButton3) })
         if (control->isEnabled() != enabled)
             return false;
     for (QAction *item : { w.Clearfilelist2, w.Removefile1, w.Removeselected2, w.Checkall1, w.Uncheckall1 })
@@ -56,9 +56,11 @@ TEST_F(FileListTest, AddedFilesBecomeCheckedRows)
     // A successful add saves the settings with the folder of the chosen files.
     EXPECT_EQ(settings().ReadString("常规   ", "目录", "none"), folder.toStdString());
 
-    // The same file again gives a second row; a click in the list refreshes the counts.
-    add({ files[0] });
+    // The same file again adds no second row; a new one does, and a click in the list refreshes the
+    // counts.
+    add({ files[0], song("four.mp3") });
     EXPECT_EQ(w.ListView1->rowCount(), 4);
+    EXPECT_EQ(cell(3, 0), folder + "four.mp3");
     w.ListView1Click();
     EXPECT_EQ(panel(1), "总计文件：4");
     EXPECT_EQ(w.lblDone->text(), "文件完成： 0 /   4");
@@ -80,7 +82,10 @@ struct TargetCase
     const char *target;
 };
 
-void PrintTo(const TargetCase &c, std::ostream *os) { *os << c.name; }
+void PrintTo(const TargetCase &c, std::ostream *os)
+{
+    *os << c.name;
+}
 
 class TargetNameTest : public MainWindowTest, public testing::WithParamInterface<TargetCase>
 {
@@ -96,24 +101,26 @@ TEST_P(TargetNameTest, TargetDropsTheLastFourBytes)
 }
 
 INSTANTIATE_TEST_SUITE_P(Names, TargetNameTest,
-                         testing::Values(TargetCase { "Short", "a.mp3", "a.lite.mp3" },
-                                         TargetCase { "LongExtension", "song.mpeg", "song..lite.mp3" },
-                                         TargetCase { "UpperCaseIsNoResult", "X.LITE.MP3", "X.LITE.lite.mp3" },
-                                         TargetCase { "FourBytes", "abcd", ".lite.mp3" },
-                                         TargetCase { "ThreeBytes", "abc", ".lite.mp3" },
-                                         TargetCase { "ChineseName", "歌曲.mp3", "歌曲.lite.mp3" }),
-                         [](const testing::TestParamInfo<TargetCase> &info) { return info.param.name; });
+    testing::Values(TargetCase { "Short", "a.mp3", "a.lite.mp3" },
+        TargetCase { "LongExtension", "song.mpeg", "song..lite.mp3" },
+        TargetCase { "UpperCaseIsNoResult", "X.LITE.MP3", "X.LITE.lite.mp3" },
+        TargetCase { "FourBytes", "abcd", ".lite.mp3" }, TargetCase { "ThreeBytes", "abc", ".lite.mp3" },
+        TargetCase { "ChineseName", "歌曲.mp3", "歌曲.lite.mp3" }),
+    [](const testing::TestParamInfo<TargetCase> &info) { return info.param.name; });
 
 struct ModeCase
 {
     const char *name;
     int mode;
     std::vector<int> answers; // prompt answers in order
-    int prompts;              // prompts expected
-    std::vector<bool> added;  // for x.lite.mp3, y.lite.mp3, z.lite.mp3
+    int prompts; // prompts expected
+    std::vector<bool> added; // for x.lite.mp3, y.lite.mp3, z.lite.mp3
 };
 
-void PrintTo(const ModeCase &c, std::ostream *os) { *os << c.name; }
+void PrintTo(const ModeCase &c, std::ostream *os)
+{
+    *os << c.name;
+}
 
 class AddFilesModeTest : public MainWindowTest, public testing::WithParamInterface<ModeCase>
 {
@@ -146,16 +153,15 @@ TEST_P(AddFilesModeTest, ResultsOfEarlierRunsFollowTheMode)
 }
 
 using P = TfrmYesNo;
-INSTANTIATE_TEST_SUITE_P(
-    Modes, AddFilesModeTest,
+INSTANTIATE_TEST_SUITE_P(Modes, AddFilesModeTest,
     testing::Values(ModeCase { "NeverAddsWithoutAsking", 1, {}, 0, { false, false, false } },
-                    ModeCase { "AlwaysAddsWithoutAsking", 2, {}, 0, { true, true, true } },
-                    ModeCase { "LowEightBitsOf258AreAlways", 258, {}, 0, { true, true, true } },
-                    ModeCase { "AskYesToAllAtFirst", 3, { P::YesToAll }, 1, { true, true, true } },
-                    ModeCase { "AskNoToAllAtFirst", 3, { P::NoToAll }, 1, { false, false, false } },
-                    ModeCase { "AskYesAsksAgain", 3, { P::Yes, P::No, P::Yes }, 3, { true, false, true } },
-                    ModeCase { "AskNoThenYesToAll", 3, { P::No, P::YesToAll }, 2, { false, true, true } },
-                    ModeCase { "UnknownModePassesOver", 4, {}, 0, { false, false, false } }),
+        ModeCase { "AlwaysAddsWithoutAsking", 2, {}, 0, { true, true, true } },
+        ModeCase { "LowEightBitsOf258AreAlways", 258, {}, 0, { true, true, true } },
+        ModeCase { "AskYesToAllAtFirst", 3, { P::YesToAll }, 1, { true, true, true } },
+        ModeCase { "AskNoToAllAtFirst", 3, { P::NoToAll }, 1, { false, false, false } },
+        ModeCase { "AskYesAsksAgain", 3, { P::Yes, P::No, P::Yes }, 3, { true, false, true } },
+        ModeCase { "AskNoThenYesToAll", 3, { P::No, P::YesToAll }, 2, { false, true, true } },
+        ModeCase { "UnknownModePassesOver", 4, {}, 0, { false, false, false } }),
     [](const testing::TestParamInfo<ModeCase> &info) { return info.param.name; });
 
 TEST_F(FileListTest, YesToAllLastsForOneDialogOnly)
@@ -293,13 +299,15 @@ TEST_F(FileListTest, ClickingACheckBoxRefreshesTheCounts)
     add({ song("a.mp3"), song("b.mp3") });
     const QRect rect = w.ListView1->visualRect(w.ListView1->model()->index(1, 0));
     // The check box sits at the start of the first column.
-    const QPoint box(rect.left() + w.ListView1->style()->pixelMetric(QStyle::PM_IndicatorWidth) / 2 + 4, rect.center().y());
+    const QPoint box(rect.left() + w.ListView1->style()->pixelMetric(QStyle::PM_IndicatorWidth) / 2 + 4,
+        rect.center().y());
     QTest::mouseClick(w.ListView1->viewport(), Qt::LeftButton, {}, box);
     EXPECT_FALSE(w.ListView1->isChecked(1));
     EXPECT_EQ(w.lblDone->text(), "文件完成： 0 /   1");
     // A click beside the rows refreshes them too.
     w.lblDone->setText(QString());
-    QTest::mouseClick(w.ListView1->viewport(), Qt::LeftButton, {}, QPoint(5, w.ListView1->viewport()->height() - 5));
+    QTest::mouseClick(
+        w.ListView1->viewport(), Qt::LeftButton, {}, QPoint(5, w.ListView1->viewport()->height() - 5));
     EXPECT_EQ(w.lblDone->text(), "文件完成： 0 /   1");
 }
 

@@ -1,6 +1,7 @@
 #include "MainWindowFixture.h"
 
 #include "AnalyseFile.h"
+#include "FormatHms.h"
 #include "LiveChildren.h"
 #include "ResizeRun.h"
 #include "RunProgress.h"
@@ -10,6 +11,7 @@
 #include <QJsonObject>
 #include <QProcess>
 #include <QProgressBar>
+#include <QRegularExpression>
 #include <QScrollBar>
 #include <QTimer>
 #include <QToolButton>
@@ -22,15 +24,15 @@
 
 #include <sys/stat.h>
 
-
 namespace {
 
 // Seconds of audio as ffprobe, an independent decoder, reads them.
 double Duration(const std::filesystem::path &file)
 {
     QProcess probe;
-    probe.start(QStringLiteral("ffprobe"), { "-v", "error", "-show_entries", "format=duration", "-of", "csv=p=0",
-                                             QFile::decodeName(file.c_str()) });
+    probe.start(QStringLiteral("ffprobe"),
+        { "-v", "error", "-show_entries", "format=duration", "-of", "csv=p=0",
+            QFile::decodeName(file.c_str()) });
     EXPECT_TRUE(probe.waitForFinished(30000));
     return probe.readAllStandardOutput().trimmed().toDouble();
 }
@@ -40,8 +42,9 @@ double Duration(const std::filesystem::path &file)
 double DecodedSeconds(const std::filesystem::path &file)
 {
     QProcess decoder;
-    decoder.start(QStringLiteral("ffmpeg"), { "-v", "quiet", "-i", QFile::decodeName(file.c_str()), "-f", "s16le",
-                                              "-ac", "1", "-ar", "44100", "-" });
+    decoder.start(QStringLiteral("ffmpeg"),
+        { "-v", "quiet", "-i", QFile::decodeName(file.c_str()), "-f", "s16le", "-ac", "1", "-ar", "44100",
+            "-" });
     EXPECT_TRUE(decoder.waitForFinished(30000));
     return static_cast<double>(decoder.readAllStandardOutput().size()) / 2.0 / 44100.0;
 }
@@ -60,7 +63,8 @@ protected:
     /// Copies a file of the shared corpus into the music folder under `name`.
     QString corpusSong(const char *corpusName, const char *name)
     {
-        std::filesystem::copy_file(std::filesystem::path(BRIM_CORPUS_DIR) / "files" / corpusName, music / name);
+        std::filesystem::copy_file(
+            std::filesystem::path(BRIM_CORPUS_DIR) / "files" / corpusName, music / name);
         return QFile::decodeName((music / name).c_str());
     }
     /// The hidden temporaries that results are written into, left in the music folder.
@@ -79,6 +83,19 @@ protected:
         for (const auto &m : desktop.messages)
             texts.push_back(m.text);
         return texts;
+    }
+    QString status(int row) const { return cell(row, FileListView::StatusColumn); }
+    QString statusTip(int row) const
+    {
+        return window->ListView1->rows()
+            ->index(row, FileListView::StatusColumn)
+            .data(Qt::ToolTipRole)
+            .toString();
+    }
+    /// A summary's sizes as the status bar writes them: MB of 1,048,576 bytes, one decimal.
+    static QString Megabytes(std::uintmax_t bytes)
+    {
+        return QString::number(static_cast<double>(bytes) / 1048576.0, 'f', 1);
     }
     void expectIdleLook()
     {
@@ -106,9 +123,10 @@ TEST_F(RunTest, ResizesEveryCheckedFileAndCarriesItsTags)
 {
     const QString tagged = song("tagged.mp3");
     RunTagTool({ "write-v23", tagged,
-                 R"({"encoding":"utf16","TIT2":"标题 Title","TPE1":"Artist","TALB":"Album","TRCK":"3/12","TYER":"2004","TCON":"(17)Rock","COMM":"note"})" });
+        R"({"encoding":"utf16","TIT2":"标题 Title","TPE1":"Artist","TALB":"Album","TRCK":"3/12","TYER":"2004","TCON":"(17)Rock","COMM":"note"})" });
     const QString old = song("old.mp3", "mpeg2.mp3");
-    RunTagTool({ "write-v1", old, R"({"title":"Song","artist":"Band","album":"Disc","year":"1999","track":7,"genre":17,"comment":"hello"})" });
+    RunTagTool({ "write-v1", old,
+        R"({"title":"Song","artist":"Band","album":"Disc","year":"1999","track":7,"genre":17,"comment":"hello"})" });
     const QString plain = song("plain.mp3");
     const QString skipped = song("skipped.mp3");
 
@@ -216,7 +234,7 @@ TEST_F(RunTest, StoppingLeavesNoPartialResultAndTheRowChecked)
     const QString first = song("first.mp3");
     const QString slow = song("slow.mp3", "long.mp3");
     TfrmMain &w = open();
-    add({ first, slow });
+    add({ first, slow, song("after.mp3") });
     w.ComboBox1->setCurrentIndex(10);
     w.Button1Click();
     ASSERT_TRUE(QTest::qWaitFor([&] { return panel(4) == "文件：slow.mp3" && w.PBar->value() > 0; }, 30000));
@@ -245,6 +263,11 @@ TEST_F(RunTest, StoppingLeavesNoPartialResultAndTheRowChecked)
     EXPECT_EQ(desktop.beeps, 0);
     EXPECT_EQ(desktop.messages.size(), 2u) << "no end message";
     expectIdleLook();
+    EXPECT_TRUE(status(0).startsWith("完成：")) << status(0).toStdString();
+    EXPECT_EQ(status(1), "已停止");
+    EXPECT_EQ(status(2), "已停止") << "the file the run did not reach";
+    EXPECT_TRUE(w.lblSummary->text().startsWith("完成 1 个，跳过 0 个，失败 0 个；"))
+        << w.lblSummary->text().toStdString();
 }
 
 TEST_F(RunTest, ClosingDuringARun)
@@ -395,7 +418,7 @@ namespace fs = std::filesystem;
 /// What lies under the result name after the run.
 enum class Outcome {
     NewResult, // a regular file holding the whole re-encoded source
-    AsBefore,  // exactly what was placed there before the run
+    AsBefore, // exactly what was placed there before the run
 };
 
 struct HostileCase
@@ -405,12 +428,15 @@ struct HostileCase
     std::function<void(const fs::path &source, const fs::path &result, const fs::path &other)> place;
     const char *encoderMode; // for the fake encoder; nullptr: the real one
     Outcome outcome;
-    const char *told;        // a part of the one warning shown, nullptr: none
+    const char *told; // a part of the one warning shown, nullptr: none
     const char *sourceFile = nullptr; // a corpus file to resize in place of a tone made by lame
-    bool rowStaysChecked = true;      // for a file that is not counted
+    bool rowStaysChecked = true; // for a file that is not counted
 };
 
-void PrintTo(const HostileCase &c, std::ostream *os) { *os << c.name; }
+void PrintTo(const HostileCase &c, std::ostream *os)
+{
+    *os << c.name;
+}
 
 class HostileRunTest : public RunTest, public testing::WithParamInterface<HostileCase>
 {
@@ -450,7 +476,8 @@ TEST_P(HostileRunTest, SourceAndOtherFilesAreSafeAndTheUserIsTold)
     EXPECT_TRUE(temporaries().empty());
     if (c.outcome == Outcome::NewResult) {
         EXPECT_EQ(fs::symlink_status(result).type(), fs::file_type::regular);
-        EXPECT_NEAR(DecodedSeconds(result), DecodedSeconds(sourcePath), 0.2) << "the whole source, as ffmpeg decodes both";
+        EXPECT_NEAR(DecodedSeconds(result), DecodedSeconds(sourcePath), 0.2)
+            << "the whole source, as ffmpeg decodes both";
         EXPECT_FALSE(w.ListView1->isChecked(0));
         EXPECT_EQ(w.run().state().FilesDone, 1);
     } else {
@@ -470,46 +497,56 @@ TEST_P(HostileRunTest, SourceAndOtherFilesAreSafeAndTheUserIsTold)
 }
 
 const HostileCase hostileCases[] = {
-    { "LinkToAnotherFile", [](const fs::path &, const fs::path &r, const fs::path &o) { fs::create_symlink(o, r); },
-      nullptr, Outcome::NewResult, nullptr },
-    { "LinkToTheSource", [](const fs::path &s, const fs::path &r, const fs::path &) { fs::create_symlink(s, r); },
-      nullptr, Outcome::NewResult, nullptr },
+    { "LinkToAnotherFile",
+        [](const fs::path &, const fs::path &r, const fs::path &o) { fs::create_symlink(o, r); }, nullptr,
+        Outcome::NewResult, nullptr },
+    { "LinkToTheSource",
+        [](const fs::path &s, const fs::path &r, const fs::path &) { fs::create_symlink(s, r); }, nullptr,
+        Outcome::NewResult, nullptr },
     { "HardLinkToTheSource",
-      [](const fs::path &s, const fs::path &r, const fs::path &) { fs::create_hard_link(s, r); }, nullptr,
-      Outcome::NewResult, nullptr },
-    { "Fifo", [](const fs::path &, const fs::path &r, const fs::path &) { ASSERT_EQ(::mkfifo(r.c_str(), 0644), 0); },
-      nullptr, Outcome::NewResult, nullptr },
+        [](const fs::path &s, const fs::path &r, const fs::path &) { fs::create_hard_link(s, r); }, nullptr,
+        Outcome::NewResult, nullptr },
+    { "Fifo",
+        [](const fs::path &, const fs::path &r, const fs::path &) {
+            ASSERT_EQ(::mkfifo(r.c_str(), 0644), 0);
+        },
+        nullptr, Outcome::NewResult, nullptr },
     { "EarlierResultWhenTheEncoderFails",
-      [](const fs::path &, const fs::path &r, const fs::path &) { WriteBytes(r, TextBytes("earlier result")); }, "exit",
-      Outcome::AsBefore, "调整大小失败" },
+        [](const fs::path &, const fs::path &r, const fs::path &) {
+            WriteBytes(r, TextBytes("earlier result"));
+        },
+        "exit", Outcome::AsBefore, "调整大小失败" },
     { "ReadOnlyEarlierResultWhenTheEncoderCrashes",
-      [](const fs::path &, const fs::path &r, const fs::path &) {
-          WriteBytes(r, TextBytes("earlier result"));
-          fs::permissions(r, fs::perms::owner_read);
-      },
-      "crash", Outcome::AsBefore, "调整大小失败" },
-    { "FolderWhenTheEncoderFails", [](const fs::path &, const fs::path &r, const fs::path &) { fs::create_directory(r); },
-      "exit", Outcome::AsBefore, "调整大小失败" },
+        [](const fs::path &, const fs::path &r, const fs::path &) {
+            WriteBytes(r, TextBytes("earlier result"));
+            fs::permissions(r, fs::perms::owner_read);
+        },
+        "crash", Outcome::AsBefore, "调整大小失败" },
+    { "FolderWhenTheEncoderFails",
+        [](const fs::path &, const fs::path &r, const fs::path &) { fs::create_directory(r); }, "exit",
+        Outcome::AsBefore, "调整大小失败" },
     { "FolderWhenTheEncoderSucceeds",
-      [](const fs::path &, const fs::path &r, const fs::path &) { fs::create_directory(r); }, nullptr, Outcome::AsBefore,
-      "的结果无法写入" },
+        [](const fs::path &, const fs::path &r, const fs::path &) { fs::create_directory(r); }, nullptr,
+        Outcome::AsBefore, "的结果无法写入" },
 
     // The encoder's exit code proves nothing: a cut result is found out by its length.
     { "EncoderThatCutsItsResultInHalf", [](const fs::path &, const fs::path &, const fs::path &) {}, "half",
-      Outcome::AsBefore, "结果长" },
+        Outcome::AsBefore, "结果长" },
     { "EarlierResultStaysWhenTheResultIsCut",
-      [](const fs::path &, const fs::path &r, const fs::path &) { WriteBytes(r, TextBytes("earlier result")); }, "half",
-      Outcome::AsBefore, "结果长" },
+        [](const fs::path &, const fs::path &r, const fs::path &) {
+            WriteBytes(r, TextBytes("earlier result"));
+        },
+        "half", Outcome::AsBefore, "结果长" },
     // Junk that looks like a header in front of the audio: the encoder gets the audio from the first
     // real frame on, and the whole file comes out.
     { "JunkBeforeTheFirstFrame", [](const fs::path &, const fs::path &, const fs::path &) {}, nullptr,
-      Outcome::NewResult, nullptr, "atl-junk-141-before-mpeg2.mp3" },
+        Outcome::NewResult, nullptr, "atl-junk-141-before-mpeg2.mp3" },
     { "JunkBeforeAnInfoFrame", [](const fs::path &, const fs::path &, const fs::path &) {}, nullptr,
-      Outcome::NewResult, nullptr, "taglib-junk-2255-before-info-frame.mp3" },
+        Outcome::NewResult, nullptr, "taglib-junk-2255-before-info-frame.mp3" },
 };
 
 INSTANTIATE_TEST_SUITE_P(Cases, HostileRunTest, testing::ValuesIn(hostileCases),
-                         [](const testing::TestParamInfo<HostileCase> &info) { return info.param.name; });
+    [](const testing::TestParamInfo<HostileCase> &info) { return info.param.name; });
 
 TEST_F(RunTest, RandomBytesAreNoStreamAndStartNoEncoder)
 {
@@ -545,7 +582,8 @@ TEST_F(RunTest, TwoCopiesOfTheProgramOnTheSameFiles)
     second.Button2Click();
     first.Button1Click();
     second.Button1Click();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !first.run().isRunning() && !second.run().isRunning(); }, 120000));
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return !first.run().isRunning() && !second.run().isRunning(); }, 120000));
 
     EXPECT_TRUE(messageTexts().empty());
     EXPECT_TRUE(otherDesktop.messages.empty());
@@ -595,9 +633,9 @@ TEST_F(RunTest, FreeSpaceMustHoldTheEstimate)
     w.Button1Click();
     ASSERT_TRUE(waitForIdle());
     ASSERT_EQ(desktop.messages.size(), 1u);
-    EXPECT_EQ(desktop.messages[0].text, "文件 “a.mp3” 无法被处理，因为磁盘上没有足够的剩余空间：（"
-                                            + QFile::decodeName(ResizeRun::MountPointOf(music).c_str())
-                                            + ".\n\n请清理磁盘后重试：）");
+    EXPECT_EQ(desktop.messages[0].text,
+        "文件 “a.mp3” 无法被处理，因为磁盘上没有足够的剩余空间：（"
+            + QFile::decodeName(ResizeRun::MountPointOf(music).c_str()) + ".\n\n请清理磁盘后重试：）");
     EXPECT_EQ(desktop.messages[0].icon, QMessageBox::Warning);
     EXPECT_TRUE(w.ListView1->isChecked(0)) << "the run stopped at this file";
     EXPECT_EQ(desktop.beeps, 1) << "only the first run beeped";
@@ -652,6 +690,189 @@ TEST_F(RunTest, ElapsedTimeTicks)
     EXPECT_EQ(panel(4), "文件：无  ");
 }
 
+// ---- statuses, the summary and unattended runs ----------------------------------------------------
+
+TEST_F(RunTest, StatusColumnAndSummaryFollowTheRun)
+{
+    settings().WriteInteger("设置", "SkipNotSmaller", 1);
+    settings().WriteInteger("设置", "MinSaving", 10);
+    const QString done = song("done.mp3", "long.mp3");
+    const QString small = song("small.mp3", "mpeg2.mp3"); // 64 kbit/s: no smaller at 80 kbit/s
+    WriteBytes(music / "noise.mp3", Fill(5000, 0x11));
+    const QString noise = QFile::decodeName((music / "noise.mp3").c_str());
+    const QString later = song("later.mp3");
+    TfrmMain &w = open();
+    add({ done, small, noise, later });
+    w.ListView1->setChecked(3, false);
+    for (int row = 0; row < 4; ++row)
+        EXPECT_EQ(status(row), "") << "before any run";
+
+    w.Button1Click();
+    for (int row = 0; row < 3; ++row)
+        EXPECT_EQ(status(row), "等待");
+    EXPECT_EQ(status(3), "") << "an unchecked row is not in the run";
+    const QRegularExpression encoding("^正在编码 ([0-9]+)%$");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return encoding.match(status(0)).captured(1).toInt() > 0; }, 30000));
+    EXPECT_EQ(status(0), "正在编码 " + QString::number(w.PBar->value()) + "%")
+        << "the figure of the file bar";
+    EXPECT_EQ(status(1), "等待");
+    ASSERT_TRUE(waitForIdle());
+
+    const auto sourceBytes = fs::file_size(music / "done.mp3");
+    const auto resultBytes = fs::file_size(target("done.lite.mp3"));
+    const int saving
+        = SavingPercent(static_cast<std::int64_t>(sourceBytes), static_cast<std::int64_t>(resultBytes));
+    EXPECT_GT(saving, 20);
+    EXPECT_EQ(status(0), "完成：节省 " + QString::number(saving) + "%");
+    EXPECT_EQ(status(1), "已跳过：不会变小");
+    EXPECT_EQ(statusTip(1), "文件“" + small + "”不会变小，已跳过");
+    EXPECT_EQ(status(2), "失败：找不到可用的 mp3 头部");
+    EXPECT_EQ(statusTip(2), "文件“" + noise + "”中找不到可用的 mp3 头部，无法调整大小：（");
+    EXPECT_EQ(status(3), "");
+    EXPECT_FALSE(fs::exists(target("small.lite.mp3")));
+    for (int row = 0; row < 3; ++row)
+        EXPECT_FALSE(w.ListView1->isChecked(row)) << row;
+    ASSERT_EQ(messageTexts().size(), 1u) << "the box of the file without header, as without statuses";
+    EXPECT_EQ(messageTexts()[0], statusTip(2));
+
+    EXPECT_EQ(w.lblSummary->text(),
+        "完成 1 个，跳过 1 个，失败 1 个；" + Megabytes(sourceBytes) + " MB → " + Megabytes(resultBytes)
+            + " MB，节省 " + QString::number(saving) + "%，用时 " + FormatHms(w.run().elapsedSeconds()));
+    EXPECT_TRUE(w.lblSummary->isVisible());
+    EXPECT_GT(w.lblSummary->x(), w.StatusPanels[4]->x()) << "right of the five panels";
+    EXPECT_EQ(panel(4), "文件：无  ") << "the five keep their texts";
+
+    // The next run starts afresh: the rows outside it lose their statuses, the summary goes.
+    w.ListView1->setChecked(3, true);
+    w.Button1Click();
+    EXPECT_EQ(status(0), "");
+    EXPECT_EQ(status(2), "");
+    EXPECT_EQ(status(3), "等待");
+    EXPECT_EQ(w.lblSummary->text(), "");
+    ASSERT_TRUE(waitForIdle());
+    EXPECT_TRUE(status(3).startsWith("完成：节省 ")) << status(3).toStdString();
+    EXPECT_TRUE(w.lblSummary->text().startsWith("完成 1 个，跳过 0 个，失败 0 个；"));
+}
+
+TEST_F(RunTest, NotifiesOnlyAUserWhoLooksElsewhere)
+{
+    for (const bool elsewhere : { false, true }) {
+        SCOPED_TRACE(elsewhere);
+        TfrmMain &w = open();
+        add({ song("a.mp3") });
+        QWidget other;
+        QWidget *active = &w;
+        if (elsewhere) {
+            other.show();
+            active = &other;
+        }
+        active->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(active));
+        w.Button1Click();
+        ASSERT_TRUE(waitForIdle());
+        if (elsewhere) {
+            ASSERT_EQ(desktop.notifications.size(), 1u);
+            EXPECT_EQ(desktop.notifications[0].summary, "Brimtoller");
+            EXPECT_EQ(desktop.notifications[0].body, w.lblSummary->text());
+            EXPECT_TRUE(w.lblSummary->text().startsWith("完成 1 个，"));
+        } else {
+            EXPECT_TRUE(desktop.notifications.empty());
+        }
+        desktop.notifications.clear();
+        window.reset();
+        fs::remove(target("a.lite.mp3"));
+    }
+}
+
+struct QuietCase
+{
+    const char *name;
+    bool goodFile; // a file that is resized among the bad ones
+};
+
+void PrintTo(const QuietCase &c, std::ostream *os)
+{
+    *os << c.name;
+}
+
+class QuietRunTest : public RunTest, public testing::WithParamInterface<QuietCase>
+{
+};
+
+TEST_P(QuietRunTest, FailuresGoToTheStatusesAndOneListAtTheEnd)
+{
+    settings().WriteInteger("设置", "QuietErrors", 1);
+    const QString gone = song("gone.mp3");
+    WriteBytes(music / "noise.mp3", Fill(5000, 0x11));
+    const QString noise = QFile::decodeName((music / "noise.mp3").c_str());
+    const QString blocked = song("blocked.mp3");
+    fs::create_directory(target("blocked.lite.mp3")); // the result cannot take its name
+    QStringList files { gone, noise, blocked };
+    if (GetParam().goodFile)
+        files << song("good.mp3");
+    TfrmMain &w = open();
+    add(files);
+    fs::remove(music / "gone.mp3");
+    QString titleAtTheBox;
+    bool runningAtTheBox = true;
+    desktop.onMessage = [&](const MessageBoxSpec &) {
+        titleAtTheBox = w.state().ApplicationTitle;
+        runningAtTheBox = w.run().isRunning();
+    };
+    w.Button1Click();
+    ASSERT_TRUE(waitForIdle());
+
+    ASSERT_EQ(desktop.messages.size(), 1u) << "one box, at the end";
+    const MessageBoxSpec &box = desktop.messages[0];
+    EXPECT_EQ(box.text,
+        "以下 3 个文件未能调整大小：\ngone.mp3：文件不存在\nnoise.mp3：找不到可用的 mp3 头部\n"
+        "blocked.mp3：无法写入结果");
+    EXPECT_EQ(box.icon, QMessageBox::Warning);
+    EXPECT_EQ(box.buttons, QMessageBox::Ok);
+    EXPECT_EQ(box.caption, titleAtTheBox);
+    EXPECT_EQ(box.owner, &w);
+    EXPECT_FALSE(runningAtTheBox) << "the run went on to its end";
+
+    EXPECT_EQ(status(0), "失败：文件不存在");
+    EXPECT_EQ(statusTip(0), "文件“" + gone + "”不存在：（");
+    EXPECT_EQ(status(1), "失败：找不到可用的 mp3 头部");
+    EXPECT_EQ(status(2), "失败：无法写入结果");
+    EXPECT_EQ(statusTip(2), "文件“" + blocked + "”的结果无法写入“" + cell(2, 1) + "”：（");
+    EXPECT_FALSE(w.ListView1->isChecked(0));
+    EXPECT_FALSE(w.ListView1->isChecked(1));
+    EXPECT_TRUE(w.ListView1->isChecked(2)) << "a file that failed on the way stays checked";
+    if (GetParam().goodFile) {
+        EXPECT_TRUE(fs::exists(target("good.lite.mp3")));
+        EXPECT_TRUE(status(3).startsWith("完成：节省 "));
+        EXPECT_EQ(desktop.beeps, 1);
+        EXPECT_TRUE(w.lblSummary->text().startsWith("完成 1 个，跳过 0 个，失败 3 个；"));
+    } else {
+        EXPECT_EQ(desktop.beeps, 0);
+        EXPECT_TRUE(
+            w.lblSummary->text().startsWith("完成 0 个，跳过 0 个，失败 3 个；0.0 MB → 0.0 MB，节省 0%"));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Runs, QuietRunTest,
+    testing::Values(QuietCase { "NoneDone", false }, QuietCase { "OneDone", true }),
+    [](const testing::TestParamInfo<QuietCase> &info) { return info.param.name; });
+
+TEST_F(RunTest, QuietRunsStillWarnOfALackOfRoom)
+{
+    settings().WriteInteger("设置", "QuietErrors", 1);
+    TfrmMain &w = open();
+    add({ song("a.mp3"), song("b.mp3") });
+    w.run().setDiskFree([](const std::filesystem::path &) { return std::uint64_t { 0 }; });
+    w.Button1Click();
+    ASSERT_TRUE(waitForIdle());
+    ASSERT_EQ(desktop.messages.size(), 1u) << "the warning, and no list of failures after it";
+    EXPECT_TRUE(desktop.messages[0].text.startsWith("文件 “a.mp3” 无法被处理，因为磁盘上没有足够的剩余空间"));
+    EXPECT_EQ(status(0), "失败：磁盘空间不足");
+    EXPECT_EQ(status(1), "已停止");
+    EXPECT_TRUE(w.ListView1->isChecked(0));
+    EXPECT_TRUE(w.ListView1->isChecked(1));
+}
+
 struct ProgressCase
 {
     const char *name;
@@ -663,7 +884,10 @@ struct ProgressCase
     RunProgress result;
 };
 
-void PrintTo(const ProgressCase &c, std::ostream *os) { *os << c.name; }
+void PrintTo(const ProgressCase &c, std::ostream *os)
+{
+    *os << c.name;
+}
 
 class ProgressTest : public testing::TestWithParam<ProgressCase>
 {
@@ -678,15 +902,15 @@ TEST_P(ProgressTest, PercentagesAndProjection)
     EXPECT_EQ(p.EstimatedSeconds, c.result.EstimatedSeconds);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Polls, ProgressTest,
-    testing::Values(ProgressCase { "TwentyPercentAfterTenSeconds", 500, 1000.0f, 200.0f, 1000.0f, 10, { 50, 20, 50 } },
-                    ProgressCase { "NothingYetCountsAsOnePercent", 1, 1000.0f, 0.0f, 1000.0f, 10, { 0, 0, 1000 } },
-                    ProgressCase { "CutNotRounded", 999, 1000.0f, 199.9f, 1000.0f, 0, { 99, 19, 0 } },
-                    ProgressCase { "CappedAtHundred", 3000, 1000.0f, 5000.0f, 1000.0f, 30, { 100, 100, 30 } },
-                    ProgressCase { "TotalOfOneAfterNoEstimate", 700, 1000.0f, 700.0f, 1.0f, 5, { 70, 100, 5 } },
-                    ProgressCase { "LargeTargetBeyond21MB", 30'000'000, 60'000'000.0f, 30'000'000.0f, 120'000'000.0f, 100,
-                                   { 50, 25, 400 } }),
+INSTANTIATE_TEST_SUITE_P(Polls, ProgressTest,
+    testing::Values(
+        ProgressCase { "TwentyPercentAfterTenSeconds", 500, 1000.0f, 200.0f, 1000.0f, 10, { 50, 20, 50 } },
+        ProgressCase { "NothingYetCountsAsOnePercent", 1, 1000.0f, 0.0f, 1000.0f, 10, { 0, 0, 1000 } },
+        ProgressCase { "CutNotRounded", 999, 1000.0f, 199.9f, 1000.0f, 0, { 99, 19, 0 } },
+        ProgressCase { "CappedAtHundred", 3000, 1000.0f, 5000.0f, 1000.0f, 30, { 100, 100, 30 } },
+        ProgressCase { "TotalOfOneAfterNoEstimate", 700, 1000.0f, 700.0f, 1.0f, 5, { 70, 100, 5 } },
+        ProgressCase { "LargeTargetBeyond21MB", 30'000'000, 60'000'000.0f, 30'000'000.0f, 120'000'000.0f, 100,
+            { 50, 25, 400 } }),
     [](const testing::TestParamInfo<ProgressCase> &info) { return info.param.name; });
 
 } // namespace

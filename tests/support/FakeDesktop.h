@@ -9,8 +9,8 @@
 #include <vector>
 
 /// Stands in for the desktop in widget tests: records every message box, file dialog, prompt, beep,
-/// alert and shell request, and answers from queues the test fills. A message box without a queued
-/// answer takes its default button (or OK); a file dialog without one is cancelled; a prompt without
+/// alert, notification and shell request, and answers from queues the test fills. A message box without a
+/// queued answer takes its default button (or OK); a file dialog without one is cancelled; a prompt without
 /// one answers "No".
 class FakeDesktop : public Desktop
 {
@@ -60,6 +60,10 @@ public:
 
     void beep() override { ++beeps; }
     void alert(QWidget *window) override { alerts.push_back(window); }
+    void notify(const QString &summary, const QString &body) override
+    {
+        notifications.push_back({ summary, body });
+    }
     void openUrl(const QUrl &url) override { opened.push_back(url); }
 
     struct FileDialog
@@ -70,6 +74,11 @@ public:
     };
     std::vector<FileDialog> folderDialogs; // the folder dialogs opened, with an empty filter
     std::deque<QString> folderChoices; // what each folder dialog returns; empty: cancelled
+    struct Notification
+    {
+        QString summary;
+        QString body;
+    };
     struct Prompt
     {
         QWidget *owner;
@@ -86,5 +95,6 @@ public:
     std::deque<int> promptAnswers;
     int beeps = 0;
     std::vector<QWidget *> alerts;
+    std::vector<Notification> notifications;
     std::vector<QUrl> opened;
 };
