@@ -56,18 +56,19 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
             && analysis.encoderSamples == 0);
     }
 
-    // The list's texts: one of the described answers, whatever the bytes.
-    EstimateTotals totals;
-    EstimateContext context { totals, static_cast<std::int32_t>(size % 14) };
-    const std::string estimate = AnalysisAnswer(analysis, 0, 1, context, [] { return std::int64_t { 512 }; });
-    Check(estimate == AnalysisTexts::Error || EndsWith(estimate, AnalysisTexts::Bytes)
-        || EndsWith(estimate, AnalysisTexts::KiloBytes) || EndsWith(estimate, AnalysisTexts::MegaBytes));
-    Check(estimate == AnalysisTexts::Error || totals.Total == totals.LastEstimate);
-    const std::string check = AnalysisAnswer(analysis, 192, 0, context);
-    Check(check == AnalysisTexts::KeepRate || check == AnalysisTexts::Resample
-        || check == AnalysisTexts::Error);
-    // The resample check, as described, passes a reserved sample-rate index that no frame has.
-    const bool reservedRate = (analysis.syncBytes[2] & 0x0C) == 0x0C;
-    Check(check == AnalysisTexts::Error || analysis.header.has_value() || reservedRate);
+    // The list's answer and its text: one of the described answers, whatever the bytes.
+    const int bitrate = PresetBitrate(static_cast<std::int32_t>(size % 14));
+    const FileEstimate estimate = EstimateFile(analysis, bitrate, [] { return std::int64_t { 512 }; });
+    Check(estimate.outcome != EstimateOutcome::Missing);
+    Check((estimate.outcome == EstimateOutcome::Estimated) == estimate.basis.has_value());
+    Check(estimate.size.sourceBytes == fileSize);
+    if (estimate.outcome == EstimateOutcome::Estimated && bitrate > 0)
+        Check(estimate.size.resultBytes == EstimateResultBytes(*estimate.basis, bitrate, 512));
+    const std::string text = EstimateText(estimate.outcome, estimate.size, ".");
+    Check(text == AnalysisTexts::Error || EndsWith(text, AnalysisTexts::Bytes) || EndsWith(text, AnalysisTexts::KiloBytes)
+        || EndsWith(text, AnalysisTexts::MegaBytes));
+    Check((text == AnalysisTexts::Error) == (estimate.outcome != EstimateOutcome::Estimated));
+    // A file without a usable first frame is never resampled: it is not encoded at all.
+    Check(!analysis.needsResample(192) || analysis.header.has_value());
     return 0;
 }
