@@ -264,8 +264,8 @@ QString TfrmMain::targetsOverSources(const Settings &chosen) const
     const FileSystemKind kind = MountInfo::ReadOwn().KindOf(folder);
     for (const std::filesystem::path &source : checked) {
         if (RealPath(MirroredTarget(source, root, folder, kind)) == RealPath(source))
-            return QStringLiteral("结果会覆盖原文件：结果文件夹“") + QString::fromStdString(chosen.ResultFolder)
-                + QStringLiteral("”就是原文件所在的文件夹");
+            return QStringLiteral("结果会覆盖原文件：结果文件夹“")
+                + QString::fromStdString(chosen.ResultFolder) + QStringLiteral("”就是原文件所在的文件夹");
     }
     return {};
 }

@@ -48,8 +48,8 @@ void TfrmMain::Button1Click()
     updateTargets();
     const Settings &settings = m_state.settings;
     if (settings.ResultPlace == Settings::IntoFolder && !ResultFolderUsable(settings.ResultFolder)) {
-        showRunMessage(ResultFolderMessage(QString::fromStdString(settings.ResultFolder)), m_state.ApplicationTitle,
-                       QMessageBox::Warning);
+        showRunMessage(ResultFolderMessage(QString::fromStdString(settings.ResultFolder)),
+            m_state.ApplicationTitle, QMessageBox::Warning);
         return;
     }
     std::vector<RunItem> items = runItems();
@@ -320,7 +320,8 @@ void TfrmMain::setApplicationTitle(const QString &title)
     setWindowIconText(title);
 }
 
-void TfrmMain::setDiskFree(std::function<std::optional<std::uint64_t>(const std::filesystem::path &)> diskFree)
+void TfrmMain::setDiskFree(
+    std::function<std::optional<std::uint64_t>(const std::filesystem::path &)> diskFree)
 {
     m_diskFree = diskFree;
     m_run->setDiskFree(std::move(diskFree));

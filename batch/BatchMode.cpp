@@ -98,7 +98,10 @@ QString Readable(const std::string &bytes, bool *valid = nullptr)
     return text;
 }
 
-QString Readable(const fs::path &path) { return Readable(path.native()); }
+QString Readable(const fs::path &path)
+{
+    return Readable(path.native());
+}
 
 // What the settings file holds for a run, read as the window reads it; a stored preset outside the
 // list gives the default one.
@@ -121,7 +124,10 @@ RunSettings StoredSettings(const fs::path &settingsFile)
     return run;
 }
 
-int StoredMinSaving(const fs::path &settingsFile) { return ReadSettings(IniFile(settingsFile)).MinSaving; }
+int StoredMinSaving(const fs::path &settingsFile)
+{
+    return ReadSettings(IniFile(settingsFile)).MinSaving;
+}
 
 // Why a path of the command line cannot be used, as an error number; 0 when it can.
 int PathError(const fs::path &path, struct stat &info)
@@ -205,7 +211,10 @@ const char *ReasonWord(FileOutcome::Kind kind)
     return "";
 }
 
-QString SizeText(std::int64_t bytes) { return QString::fromStdString(SizeToText(static_cast<float>(bytes), ".")); }
+QString SizeText(std::int64_t bytes)
+{
+    return QString::fromStdString(SizeToText(static_cast<float>(bytes), "."));
+}
 
 } // namespace
 
@@ -240,11 +249,13 @@ int BatchMode::exec()
         return 0;
     }
     if (m_options.paths.empty()) {
-        print(m_err, QStringLiteral("brimtoller：没有给出文件或文件夹\n") + QString::fromStdString(BatchUsage()));
+        print(m_err,
+            QStringLiteral("brimtoller：没有给出文件或文件夹\n") + QString::fromStdString(BatchUsage()));
         return 2;
     }
     if (m_environment.encoder.empty() && !m_options.dryRun) {
-        print(m_err, QStringLiteral("错误！\n找不到 lame：（") + m_environment.programFolder + QStringLiteral(").\n"));
+        print(m_err,
+            QStringLiteral("错误！\n找不到 lame：（") + m_environment.programFolder + QStringLiteral(").\n"));
         return 1;
     }
 
@@ -291,7 +302,8 @@ bool BatchMode::collect()
             Entry entry;
             entry.item.source = path;
             FileOutcome outcome;
-            outcome.kind = error == ENOENT ? FileOutcome::Kind::SourceMissing : FileOutcome::Kind::SourceUnreadable;
+            outcome.kind
+                = error == ENOENT ? FileOutcome::Kind::SourceMissing : FileOutcome::Kind::SourceUnreadable;
             outcome.error = error == ENOENT ? 0 : error;
             entry.pathFailure = outcome;
             m_entries.push_back(entry);
@@ -301,12 +313,12 @@ bool BatchMode::collect()
         std::vector<fs::path> found = ExpandDroppedPaths({ path });
         // The results of a run into a folder are never sources of one.
         if (!m_settings.resultFolder.empty())
-            std::erase_if(found, [&](const fs::path &file) { return IsInside(file, m_settings.resultFolder); });
+            std::erase_if(
+                found, [&](const fs::path &file) { return IsInside(file, m_settings.resultFolder); });
         // Earlier results inside a folder stay out unless asked for; a result named itself is taken.
         if (S_ISDIR(info.st_mode) && !m_options.includeResults)
-            std::erase_if(found, [](const fs::path &file) {
-                return IsResizedFileName(Readable(file.filename()));
-            });
+            std::erase_if(
+                found, [](const fs::path &file) { return IsResizedFileName(Readable(file.filename())); });
         for (const fs::path &file : found) {
             Entry entry;
             entry.item.id = static_cast<int>(m_entries.size());
@@ -315,7 +327,8 @@ bool BatchMode::collect()
             // Estimated as the window estimates a row.
             const FileEstimate estimate = AnalyseFile(
                 file, m_settings.bitrate,
-                [keep = m_settings.keepWholeTag](const fs::path &source) { return ResultTagBytes(source, keep); },
+                [keep = m_settings.keepWholeTag](
+                    const fs::path &source) { return ResultTagBytes(source, keep); },
                 mono);
             entry.sourceBytes = estimate.size.sourceBytes;
             entry.item.basis = estimate.basis;
@@ -396,9 +409,10 @@ int BatchMode::dryRun()
         fileFinished(outcome);
     }
     if (!m_options.json)
-        print(m_out, QStringLiteral("总计 %1 个文件：%2 → %3\n")
-                         .arg(summary.done)
-                         .arg(SizeText(summary.sourceBytes), SizeText(summary.resultBytes)));
+        print(m_out,
+            QStringLiteral("总计 %1 个文件：%2 → %3\n")
+                .arg(summary.done)
+                .arg(SizeText(summary.sourceBytes), SizeText(summary.resultBytes)));
     printSummary(summary);
     return exitStatus(summary);
 }
@@ -439,7 +453,7 @@ int BatchMode::resize()
     connect(m_run.get(), &ResizeRun::progress, this, &BatchMode::showProgress);
     connect(m_run.get(), &ResizeRun::fileFinished, this, &BatchMode::fileFinished);
     connect(m_run.get(), &ResizeRun::stopFailed, this,
-            [this] { print(m_err, QStringLiteral("停止处理时发生15次错误，请以后重试：）\n")); });
+        [this] { print(m_err, QStringLiteral("停止处理时发生15次错误，请以后重试：）\n")); });
     int status = 0;
     connect(m_run.get(), &ResizeRun::finished, this, [&](const RunSummary &runSummary) {
         clock.stop();
@@ -478,8 +492,8 @@ void BatchMode::fileFinished(const FileOutcome &outcome)
     m_reported[static_cast<std::size_t>(outcome.id)] = true;
     ++m_filesEnded;
     report(entry, outcome,
-           OutcomeMessage(outcome, Readable(entry.item.source),
-                          entry.item.target.empty() ? QString() : Readable(entry.item.target)));
+        OutcomeMessage(outcome, Readable(entry.item.source),
+            entry.item.target.empty() ? QString() : Readable(entry.item.target)));
 }
 
 void BatchMode::report(const Entry &entry, const FileOutcome &outcome, const QString &message)
@@ -492,26 +506,27 @@ void BatchMode::report(const Entry &entry, const FileOutcome &outcome, const QSt
     const bool estimated = m_options.dryRun && outcome.done();
     if (m_options.json) {
         QJsonObject object { { "source", Readable(entry.item.source) },
-                             { "target", Readable(entry.item.target) },
-                             { "outcome", estimated ? "estimated" : OutcomeWord(outcome) },
-                             { "reason", ReasonWord(outcome.kind) },
-                             { "sourceBytes", static_cast<double>(sourceBytes) },
-                             { "resultBytes", static_cast<double>(outcome.resultBytes) },
-                             { "seconds", outcome.seconds },
-                             { "message", message } };
+            { "target", Readable(entry.item.target) },
+            { "outcome", estimated ? "estimated" : OutcomeWord(outcome) },
+            { "reason", ReasonWord(outcome.kind) }, { "sourceBytes", static_cast<double>(sourceBytes) },
+            { "resultBytes", static_cast<double>(outcome.resultBytes) }, { "seconds", outcome.seconds },
+            { "message", message } };
         bool utf8 = true;
         Readable(entry.item.source.native(), &utf8);
         if (!utf8)
             object.insert("sourceRaw",
-                          QString::fromLatin1(QByteArray::fromStdString(entry.item.source.native()).toBase64()));
-        print(m_out, QString::fromUtf8(QJsonDocument(object).toJson(QJsonDocument::Compact)) + QLatin1Char('\n'));
+                QString::fromLatin1(QByteArray::fromStdString(entry.item.source.native()).toBase64()));
+        print(m_out,
+            QString::fromUtf8(QJsonDocument(object).toJson(QJsonDocument::Compact)) + QLatin1Char('\n'));
         return;
     }
     QString line;
     if (estimated)
-        line = QStringLiteral("预计  %1  %2 → %3").arg(Readable(entry.item.source), SizeText(sourceBytes), SizeText(outcome.resultBytes));
+        line = QStringLiteral("预计  %1  %2 → %3")
+                   .arg(Readable(entry.item.source), SizeText(sourceBytes), SizeText(outcome.resultBytes));
     else if (outcome.done())
-        line = QStringLiteral("完成  %1  %2 → %3").arg(Readable(entry.item.source), SizeText(sourceBytes), SizeText(outcome.resultBytes));
+        line = QStringLiteral("完成  %1  %2 → %3")
+                   .arg(Readable(entry.item.source), SizeText(sourceBytes), SizeText(outcome.resultBytes));
     else if (outcome.kind == FileOutcome::Kind::Stopped)
         line = QStringLiteral("已停止  %1").arg(Readable(entry.item.source));
     else if (outcome.skipped())
@@ -526,11 +541,12 @@ void BatchMode::showProgress(const RunProgressReport &report)
     if (!m_terminal)
         return;
     const int total = static_cast<int>(m_entries.size());
-    print(m_out, QStringLiteral("\r\033[K%1 / %2  %3%  逝去时间：%4  预计时间：%5")
-                     .arg(m_filesEnded)
-                     .arg(total)
-                     .arg(report.totalPercent)
-                     .arg(FormatHms(report.elapsedSeconds), FormatHms(report.estimatedSeconds)));
+    print(m_out,
+        QStringLiteral("\r\033[K%1 / %2  %3%  逝去时间：%4  预计时间：%5")
+            .arg(m_filesEnded)
+            .arg(total)
+            .arg(report.totalPercent)
+            .arg(FormatHms(report.elapsedSeconds), FormatHms(report.estimatedSeconds)));
     m_progressLine = true;
 }
 
@@ -549,13 +565,9 @@ void BatchMode::printSummary(const RunSummary &summary)
         print(m_out, RunSummaryText(summary) + QLatin1Char('\n'));
         return;
     }
-    const QJsonObject object { { "summary", true },
-                               { "done", summary.done },
-                               { "skipped", summary.skipped },
-                               { "failed", summary.failed },
-                               { "sourceBytes", static_cast<double>(summary.sourceBytes) },
-                               { "resultBytes", static_cast<double>(summary.resultBytes) },
-                               { "seconds", summary.seconds } };
+    const QJsonObject object { { "summary", true }, { "done", summary.done }, { "skipped", summary.skipped },
+        { "failed", summary.failed }, { "sourceBytes", static_cast<double>(summary.sourceBytes) },
+        { "resultBytes", static_cast<double>(summary.resultBytes) }, { "seconds", summary.seconds } };
     print(m_out, QString::fromUtf8(QJsonDocument(object).toJson(QJsonDocument::Compact)) + QLatin1Char('\n'));
 }
 
@@ -586,7 +598,8 @@ int BatchMain(int argc, char **argv)
     QCoreApplication::setApplicationVersion(QStringLiteral(BRIM_VERSION));
     const ParsedBatchOptions parsed = ParseBatchOptions(arguments);
     if (!parsed.error.empty()) {
-        const QByteArray text = QByteArray::fromStdString("brimtoller：" + parsed.error + "\n（brimtoller --batch --help 显示用法）\n");
+        const QByteArray text = QByteArray::fromStdString(
+            "brimtoller：" + parsed.error + "\n（brimtoller --batch --help 显示用法）\n");
         std::fwrite(text.constData(), 1, static_cast<std::size_t>(text.size()), stderr);
         return 2;
     }

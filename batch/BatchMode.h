@@ -23,7 +23,8 @@ class BatchMode : public QObject
 {
     Q_OBJECT
 public:
-    BatchMode(BatchOptions options, AppEnvironment environment, std::FILE *out = stdout, std::FILE *err = stderr);
+    BatchMode(
+        BatchOptions options, AppEnvironment environment, std::FILE *out = stdout, std::FILE *err = stderr);
     ~BatchMode() override;
 
     /// Does the whole job and returns the exit status: 0 when no file failed, 1 when any did,

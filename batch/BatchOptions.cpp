@@ -29,7 +29,7 @@ std::string PresetBitrates()
 bool IsPresetBitrate(int bitrate)
 {
     return std::any_of(BitratePresets.begin(), BitratePresets.end(),
-                       [bitrate](const BitratePreset &preset) { return preset.bitrate == bitrate; });
+        [bitrate](const BitratePreset &preset) { return preset.bitrate == bitrate; });
 }
 
 // Sets one option that takes a value; an empty text when it was fine, else why not.
@@ -163,23 +163,25 @@ std::string BatchUsage()
            "不打开窗口，把每个 MP3 文件重新编码为旁边的 <名称>.lite.mp3，并复制其标签。\n"
            "文件夹中的 MP3 文件（含子文件夹）都会被处理。未给出的选项取自窗口的设置文件。\n"
            "\n"
-           "  --bitrate KBPS            目标比特率：" + PresetBitrates() + "\n"
-           "  --quality 0-9             编码品质，0 最好，9 最快\n"
-           "  --mode auto|stereo|mono   声道模式\n"
-           "  --priority above-normal|normal|below-normal|low\n"
-           "                            编码器的优先级\n"
-           "  --jobs N                  同时运行的编码器数（0-16，0 为每个可用处理器一个）\n"
-           "  --keep-whole-tag          结果保留完整标签（封面、歌词等）\n"
-           "  --no-keep-whole-tag       结果只保留七项文字标签\n"
-           "  --include-results         文件夹中以前的结果（*.lite.mp3）也处理\n"
-           "  --min-saving N            只保留至少小 N%（0-90）的结果，其余跳过\n"
-           "  --into DIR                结果保存到文件夹 DIR，保持原目录结构\n"
-           "  --replace                 结果替换原文件，原文件移到回收站（只保留变小的结果）\n"
-           "  --keep-times              结果保留原文件的修改时间\n"
-           "  --dry-run                 只显示每个文件的预计大小和总计，不编码\n"
-           "  --json                    标准输出每行一个 JSON 对象\n"
-           "  --help                    显示本帮助\n"
-           "  --version                 显示版本\n"
-           "\n"
-           "退出状态：0 没有文件失败，1 有文件失败，2 用法错误，130 被 SIGINT 中断，143 被 SIGTERM 中断。\n";
+           "  --bitrate KBPS            目标比特率："
+        + PresetBitrates()
+        + "\n"
+          "  --quality 0-9             编码品质，0 最好，9 最快\n"
+          "  --mode auto|stereo|mono   声道模式\n"
+          "  --priority above-normal|normal|below-normal|low\n"
+          "                            编码器的优先级\n"
+          "  --jobs N                  同时运行的编码器数（0-16，0 为每个可用处理器一个）\n"
+          "  --keep-whole-tag          结果保留完整标签（封面、歌词等）\n"
+          "  --no-keep-whole-tag       结果只保留七项文字标签\n"
+          "  --include-results         文件夹中以前的结果（*.lite.mp3）也处理\n"
+          "  --min-saving N            只保留至少小 N%（0-90）的结果，其余跳过\n"
+          "  --into DIR                结果保存到文件夹 DIR，保持原目录结构\n"
+          "  --replace                 结果替换原文件，原文件移到回收站（只保留变小的结果）\n"
+          "  --keep-times              结果保留原文件的修改时间\n"
+          "  --dry-run                 只显示每个文件的预计大小和总计，不编码\n"
+          "  --json                    标准输出每行一个 JSON 对象\n"
+          "  --help                    显示本帮助\n"
+          "  --version                 显示版本\n"
+          "\n"
+          "退出状态：0 没有文件失败，1 有文件失败，2 用法错误，130 被 SIGINT 中断，143 被 SIGTERM 中断。\n";
 }

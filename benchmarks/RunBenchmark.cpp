@@ -49,8 +49,8 @@ public:
         fs::create_directories(dir / "program");
         const std::string wav = (dir / "tone.wav").string();
         const std::string first = (dir / "song0.mp3").string();
-        if (std::system(("sox -q -n -r 44100 -c 2 -b 16 '" + wav + "' synth 30 sine 440 sine 660 gain -3 && lame --quiet -b 192 '"
-                         + wav + "' '" + first + "'")
+        if (std::system(("sox -q -n -r 44100 -c 2 -b 16 '" + wav
+                + "' synth 30 sine 440 sine 660 gain -3 && lame --quiet -b 192 '" + wav + "' '" + first + "'")
                             .c_str())
             != 0)
             std::abort();
@@ -82,7 +82,10 @@ const BenchFiles &Files()
     return files;
 }
 
-fs::path Encoder() { return FindEncoder("/nonexistent", std::getenv("PATH")); }
+fs::path Encoder()
+{
+    return FindEncoder("/nonexistent", std::getenv("PATH"));
+}
 
 // The encoder's arguments for each song, as the run gives them.
 std::vector<QStringList> EncoderCalls(const BenchFiles &files)
@@ -122,12 +125,20 @@ void BM_WindowRun(benchmark::State &state)
         window.Button1Click();
         if (!QTest::qWaitFor([&] { return !window.run().isRunning(); }, 600000))
             state.SkipWithError("the run did not end");
-        state.SetIterationTime(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+        state.SetIterationTime(
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
         if (window.run().state().FilesDone != FileCount || !desktop.messages.empty())
             state.SkipWithError("the run did not resize every file");
     }
 }
-BENCHMARK(BM_WindowRun)->ArgName("jobs")->Arg(1)->Arg(2)->UseManualTime()->Iterations(1)->Repetitions(3)->Unit(benchmark::kSecond);
+BENCHMARK(BM_WindowRun)
+    ->ArgName("jobs")
+    ->Arg(1)
+    ->Arg(2)
+    ->UseManualTime()
+    ->Iterations(1)
+    ->Repetitions(3)
+    ->Unit(benchmark::kSecond);
 
 void BM_BareEncoderLoop(benchmark::State &state)
 {
@@ -145,7 +156,8 @@ void BM_BareEncoderLoop(benchmark::State &state)
             if (!lame.waitForFinished(-1) || lame.exitCode() != 0)
                 state.SkipWithError("the encoder failed");
         }
-        state.SetIterationTime(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+        state.SetIterationTime(
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
     }
 }
 BENCHMARK(BM_BareEncoderLoop)->UseManualTime()->Iterations(1)->Repetitions(3)->Unit(benchmark::kSecond);
@@ -161,7 +173,7 @@ void BM_BareEncodersTwoAtATime(benchmark::State &state)
             input += QFile::encodeName(argument) + '\0';
     }
     const QStringList xargs { "-0", "-P2", "-n", QString::number(calls.front().size()),
-                              QFile::decodeName(Encoder().c_str()) };
+        QFile::decodeName(Encoder().c_str()) };
     for (auto _ : state) {
         files.removeResults();
         const auto start = std::chrono::steady_clock::now();
@@ -173,18 +185,22 @@ void BM_BareEncodersTwoAtATime(benchmark::State &state)
         runner.closeWriteChannel();
         if (!runner.waitForFinished(-1) || runner.exitCode() != 0)
             state.SkipWithError("the encoders failed");
-        state.SetIterationTime(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+        state.SetIterationTime(
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
     }
 }
-BENCHMARK(BM_BareEncodersTwoAtATime)->UseManualTime()->Iterations(1)->Repetitions(5)->Unit(benchmark::kSecond);
+BENCHMARK(BM_BareEncodersTwoAtATime)
+    ->UseManualTime()
+    ->Iterations(1)
+    ->Repetitions(5)
+    ->Unit(benchmark::kSecond);
 
 // The batch mode over the folder, as a script would start it, with the encoder arguments above.
 void BM_BatchMode(benchmark::State &state)
 {
     const BenchFiles &files = Files();
     const QStringList arguments { "--batch", "--jobs", "2", "--priority", "normal", "--bitrate", "128",
-                                  "--quality", "0", "--mode", "auto", "--no-keep-whole-tag",
-                                  QFile::decodeName(files.dir.c_str()) };
+        "--quality", "0", "--mode", "auto", "--no-keep-whole-tag", QFile::decodeName(files.dir.c_str()) };
     for (auto _ : state) {
         files.removeResults();
         const auto start = std::chrono::steady_clock::now();
@@ -194,7 +210,8 @@ void BM_BatchMode(benchmark::State &state)
         batch.start(QStringLiteral(BRIM_PROGRAM), arguments);
         if (!batch.waitForFinished(-1) || batch.exitCode() != 0)
             state.SkipWithError("the batch mode failed");
-        state.SetIterationTime(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+        state.SetIterationTime(
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
     }
 }
 BENCHMARK(BM_BatchMode)->UseManualTime()->Iterations(1)->Repetitions(5)->Unit(benchmark::kSecond);

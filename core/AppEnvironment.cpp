@@ -28,9 +28,8 @@ AppEnvironment DetectEnvironment()
     environment.programFolder = QCoreApplication::applicationDirPath() + QLatin1Char('/');
     const std::filesystem::path folder = LocalPath(QCoreApplication::applicationDirPath());
     environment.encoder = FindEncoder(folder, Environment("PATH"));
-    environment.settingsFile
-        = SettingsFilePath(LocalPath(QCoreApplication::applicationFilePath()),
-                           Environment("XDG_CONFIG_HOME"), Environment("HOME"));
+    environment.settingsFile = SettingsFilePath(LocalPath(QCoreApplication::applicationFilePath()),
+        Environment("XDG_CONFIG_HOME"), Environment("HOME"));
     environment.osVersionNumber = OsVersionNumber();
     return environment;
 }

@@ -7,10 +7,10 @@
 /// Where the program finds what lies outside it. Tests make their own.
 struct AppEnvironment
 {
-    QString programFolder;              // the executable's folder, ending in '/'
-    std::filesystem::path encoder;      // the encoder to run; empty when none was found
+    QString programFolder; // the executable's folder, ending in '/'
+    std::filesystem::path encoder; // the encoder to run; empty when none was found
     std::filesystem::path settingsFile; // the INI file of the user's choices
-    int osVersionNumber = 0;            // picks one of the two picture sets
+    int osVersionNumber = 0; // picks one of the two picture sets
 };
 
 /// The environment of the running program: the encoder beside the executable or on PATH, the

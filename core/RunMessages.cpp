@@ -38,16 +38,19 @@ QString OutcomeMessage(const FileOutcome &outcome, const QString &source, const 
     case Kind::SkippedNotSmaller:
         return Quoted(source) + QStringLiteral("”不会变小，已跳过");
     case Kind::SkippedExists:
-        return Quoted(source) + QStringLiteral("”的结果“") + target + QStringLiteral("”已存在，且比原文件新，已跳过");
+        return Quoted(source) + QStringLiteral("”的结果“") + target
+            + QStringLiteral("”已存在，且比原文件新，已跳过");
     case Kind::TargetCollision:
-        return Quoted(source) + QStringLiteral("”的结果“") + target + QStringLiteral("”与另一个文件的结果同名，无法写入：（");
+        return Quoted(source) + QStringLiteral("”的结果“") + target
+            + QStringLiteral("”与另一个文件的结果同名，无法写入：（");
     case Kind::TargetIsSource:
         return Quoted(source) + QStringLiteral("”的结果就是它自己，无法写入：（");
     case Kind::ResultFolderMissing:
         return ResultFolderMessage(QFile::decodeName(outcome.folder.c_str()));
     case Kind::NotReplaced:
-        return Quoted(source) + QStringLiteral("”没有被替换：原文件无法移到回收站“") + QFile::decodeName(outcome.folder.c_str())
-            + QStringLiteral("”（") + ErrorReason(outcome.error) + QStringLiteral("）：（");
+        return Quoted(source) + QStringLiteral("”没有被替换：原文件无法移到回收站“")
+            + QFile::decodeName(outcome.folder.c_str()) + QStringLiteral("”（") + ErrorReason(outcome.error)
+            + QStringLiteral("）：（");
     case Kind::SkippedTooLittleSaving:
         return Quoted(source) + QStringLiteral("”的结果只小 ") + QString::number(outcome.savingPercent)
             + QStringLiteral("%，已跳过");
@@ -62,8 +65,9 @@ QString OutcomeMessage(const FileOutcome &outcome, const QString &source, const 
     case Kind::EncoderFailed:
         // The encoder's own last word says why, on a line of its own.
         return Quoted(source) + QStringLiteral("”调整大小失败，编码器没有正常结束：（")
-            + (outcome.encoderError.empty() ? QString()
-                                            : QLatin1Char('\n') + QString::fromStdString(outcome.encoderError));
+            + (outcome.encoderError.empty()
+                    ? QString()
+                    : QLatin1Char('\n') + QString::fromStdString(outcome.encoderError));
     case Kind::EncoderNotStarted:
         return EncoderStartFailedMessage();
     case Kind::TooShort:

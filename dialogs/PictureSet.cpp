@@ -1,6 +1,9 @@
 #include "PictureSet.h"
 
-bool UsesFirstPictureSet(int osVersionNumber) { return osVersionNumber == 51 || osVersionNumber == 52; }
+bool UsesFirstPictureSet(int osVersionNumber)
+{
+    return osVersionNumber == 51 || osVersionNumber == 52;
+}
 
 QString PictureResource(int osVersionNumber, const char *firstSet, const char *secondSet)
 {

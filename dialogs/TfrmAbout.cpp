@@ -82,14 +82,15 @@ TfrmAbout::TfrmAbout(Desktop &desktop, QString programFolder, int osVersionNumbe
     bevel->setGeometry(24, 194, 329, 2);
 
     QLabel *notice = MakeLabel(this, "Label1",
-                               QStringLiteral("警告：本程序受著作权法和国际条约保护。未经许可，擅自复制或传播本程序"
-                                              "或其任何部分，将承担严重的民事和刑事责任。"),
-                               29, 205);
+        QStringLiteral("警告：本程序受著作权法和国际条约保护。未经许可，擅自复制或传播本程序"
+                       "或其任何部分，将承担严重的民事和刑事责任。"),
+        29, 205);
     notice->setWordWrap(true);
     notice->setFixedSize(320, 45);
     notice->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     SetTextColour(notice, Grey);
-    SetTextColour(MakeLabel(this, "Label2", QStringLiteral("简体中文版：Brimtoller 本地化小组"), 29, 257), Grey);
+    SetTextColour(
+        MakeLabel(this, "Label2", QStringLiteral("简体中文版：Brimtoller 本地化小组"), 29, 257), Grey);
 
     Button1 = new QPushButton(QStringLiteral("确定(&O)"), this);
     Button1->setObjectName(QStringLiteral("Button1"));
@@ -119,7 +120,8 @@ bool TfrmAbout::eventFilter(QObject *watched, QEvent *event)
         setLinksUnderlined(link);
         return true;
     }
-    if (event->type() == QEvent::MouseButtonRelease && static_cast<QMouseEvent *>(event)->button() == Qt::LeftButton) {
+    if (event->type() == QEvent::MouseButtonRelease
+        && static_cast<QMouseEvent *>(event)->button() == Qt::LeftButton) {
         // A click ends over the link it started on; a release after dragging off the link opens nothing.
         if (!link->rect().contains(static_cast<QMouseEvent *>(event)->position().toPoint()))
             return true;
@@ -151,10 +153,13 @@ void TfrmAbout::setLinksUnderlined(QLabel *underlined)
     }
 }
 
-void TfrmAbout::lblSiteClick() { m_desktop.openUrl(QUrl(QString::fromLatin1(SiteAddress))); }
+void TfrmAbout::lblSiteClick()
+{
+    m_desktop.openUrl(QUrl(QString::fromLatin1(SiteAddress)));
+}
 
 void TfrmAbout::lblEmailClick()
 {
     m_desktop.openUrl(QUrl(QStringLiteral("mailto:") + QString::fromLatin1(SupportAddress)
-                           + QStringLiteral("?subject=Brimtoller v1.0")));
+        + QStringLiteral("?subject=Brimtoller v1.0")));
 }

@@ -26,7 +26,7 @@ QString PresetText(std::size_t preset)
 } // namespace
 
 TfrmFitSize::TfrmFitSize(PresetTotals totals, int unestimated, int megabytes, QWidget *parent,
-                         std::optional<std::int64_t> freeMegabytes)
+    std::optional<std::int64_t> freeMegabytes)
     : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint)
     , m_totals(totals)
     , m_unestimated(unestimated)
@@ -52,7 +52,8 @@ TfrmFitSize::TfrmFitSize(PresetTotals totals, int unestimated, int megabytes, QW
         lblFitFree = new QLabel(QStringLiteral("目标文件夹可用 %1 MB").arg(*freeMegabytes), this);
         lblFitFree->setObjectName(QStringLiteral("lblFitFree"));
         lblFitFree->setGeometry(16, 44, 368, 22);
-        spnMegabytes->setValue(static_cast<int>(std::clamp<std::int64_t>(*freeMegabytes, MinMegabytes, MaxMegabytes)));
+        spnMegabytes->setValue(
+            static_cast<int>(std::clamp<std::int64_t>(*freeMegabytes, MinMegabytes, MaxMegabytes)));
         setFixedSize(400, 136 + shift);
     }
 

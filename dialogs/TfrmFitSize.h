@@ -28,7 +28,7 @@ public:
     /// `freeMegabytes` (results go into a folder) the dialog says what that folder has free and
     /// starts at it.
     TfrmFitSize(PresetTotals totals, int unestimated, int megabytes, QWidget *parent = nullptr,
-                std::optional<std::int64_t> freeMegabytes = std::nullopt);
+        std::optional<std::int64_t> freeMegabytes = std::nullopt);
 
     int megabytes() const;
     /// The preset that fits the number shown, nothing when none does.

@@ -5,19 +5,19 @@
 #include "IniFile.h"
 #include "KeyPreview.h"
 #include "PictureSet.h"
-#include "ResultFolder.h"
 #include "ProgramFont.h"
+#include "ResultFolder.h"
 #include "SettingsWriteFailure.h"
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QFile>
 #include <QGroupBox>
 #include <QIcon>
 #include <QKeyEvent>
 #include <QLabel>
-#include <QPushButton>
-#include <QFile>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QRadioButton>
 #include <QSpinBox>
 
@@ -210,7 +210,7 @@ bool TfrmSettings::resultFolderUsable()
     if (problem.isEmpty())
         return true;
     m_desktop.showMessage({ this, problem, QStringLiteral("设置"), QMessageBox::Warning, QMessageBox::Ok,
-                            QMessageBox::NoButton });
+        QMessageBox::NoButton });
     return false;
 }
 

@@ -84,4 +84,7 @@ void TfrmYesNo::reject()
     // Esc and the window's close command give no answer; only the four buttons do.
 }
 
-void TfrmYesNo::closeEvent(QCloseEvent *event) { event->ignore(); }
+void TfrmYesNo::closeEvent(QCloseEvent *event)
+{
+    event->ignore();
+}

@@ -65,8 +65,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     if (estimate.outcome == EstimateOutcome::Estimated && bitrate > 0)
         Check(estimate.size.resultBytes == EstimateResultBytes(*estimate.basis, bitrate, 512));
     const std::string text = EstimateText(estimate.outcome, estimate.size, ".");
-    Check(text == AnalysisTexts::Error || EndsWith(text, AnalysisTexts::Bytes) || EndsWith(text, AnalysisTexts::KiloBytes)
-        || EndsWith(text, AnalysisTexts::MegaBytes));
+    Check(text == AnalysisTexts::Error || EndsWith(text, AnalysisTexts::Bytes)
+        || EndsWith(text, AnalysisTexts::KiloBytes) || EndsWith(text, AnalysisTexts::MegaBytes));
     Check((text == AnalysisTexts::Error) == (estimate.outcome != EstimateOutcome::Estimated));
     // A file without a usable first frame is never resampled: it is not encoded at all.
     Check(!analysis.needsResample(192) || analysis.header.has_value());

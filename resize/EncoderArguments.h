@@ -23,4 +23,5 @@ std::string PathArgument(const std::filesystem::path &path);
 /// a layer outside 1 to 3 or a bitrate that is not positive. With `sourceOnStandardInput` the
 /// encoder reads the source's audio from its standard input ("-") instead of opening `source`.
 std::vector<std::string> EncoderArguments(bool resample, int layerCode, const EncoderOptions &options,
-    const std::filesystem::path &source, const std::filesystem::path &target, bool sourceOnStandardInput = false);
+    const std::filesystem::path &source, const std::filesystem::path &target,
+    bool sourceOnStandardInput = false);

@@ -20,9 +20,15 @@ bool IsResizedFileName(const QString &fileName)
     return bytes.size() >= 10 && bytes.endsWith(ResultSuffix);
 }
 
-QString TargetPath(const QString &folder, const QString &fileName) { return folder + WithoutLastFourBytes(fileName); }
+QString TargetPath(const QString &folder, const QString &fileName)
+{
+    return folder + WithoutLastFourBytes(fileName);
+}
 
-QString TargetPathOf(const QString &sourcePath) { return WithoutLastFourBytes(sourcePath); }
+QString TargetPathOf(const QString &sourcePath)
+{
+    return WithoutLastFourBytes(sourcePath);
+}
 
 std::filesystem::path TargetPathOf(const std::filesystem::path &sourcePath)
 {
@@ -36,6 +42,12 @@ QString FolderOf(const QString &path)
     return slash < 0 ? QString() : path.left(slash + 1);
 }
 
-std::filesystem::path LocalPath(const QString &path) { return QFile::encodeName(path).toStdString(); }
+std::filesystem::path LocalPath(const QString &path)
+{
+    return QFile::encodeName(path).toStdString();
+}
 
-QString PathText(const std::filesystem::path &path) { return QFile::decodeName(path.c_str()); }
+QString PathText(const std::filesystem::path &path)
+{
+    return QFile::decodeName(path.c_str());
+}

@@ -3,8 +3,8 @@
 #include "EncoderArguments.h"
 #include "EncoderProcess.h"
 #include "FrameChain.h"
-#include "ResultCheck.h"
 #include "ReplaceWithResult.h"
+#include "ResultCheck.h"
 #include "ResultFile.h"
 #include "ResultFolder.h"
 #include "ResultPlacement.h"
@@ -13,8 +13,8 @@
 #include "TagTransfer.h"
 
 #include <algorithm>
-#include <set>
 #include <cerrno>
+#include <set>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -61,8 +61,9 @@ int SourceError(const std::filesystem::path &source)
 // What the encoder's output of an item should grow to; nothing for an item that was not estimated.
 std::int64_t ExpectedOutput(const std::optional<EstimateBasis> &basis, const RunSettings &settings)
 {
-    return basis ? ExpectedEncoderOutputBytes(*basis, settings.bitrate, settings.channelMode == ChannelMode::Mono)
-                 : 0;
+    return basis
+        ? ExpectedEncoderOutputBytes(*basis, settings.bitrate, settings.channelMode == ChannelMode::Mono)
+        : 0;
 }
 
 // For each item, whether an earlier one has the same target: in a folder whose file system ignores
@@ -297,7 +298,8 @@ bool ResizeRun::step()
         return true;
     }
 
-    if (const auto killed = std::find_if(m_jobs.begin(), m_jobs.end(), [](const auto &job) { return job->gone; });
+    if (const auto killed
+        = std::find_if(m_jobs.begin(), m_jobs.end(), [](const auto &job) { return job->gone; });
         killed != m_jobs.end()) {
         const std::unique_ptr<Job> job = std::move(*killed);
         m_jobs.erase(killed);
@@ -353,7 +355,8 @@ bool ResizeRun::startNextFile()
         refused = FileOutcome::Kind::TargetCollision;
     // The result's rename replaces what lies under the target's own name (a link there included), so
     // only its folder is resolved; the source is followed to the file it names.
-    else if (!m_settings.replace && RealPath(FolderOf(item.target)) / item.target.filename() == RealPath(item.source))
+    else if (!m_settings.replace
+        && RealPath(FolderOf(item.target)) / item.target.filename() == RealPath(item.source))
         refused = FileOutcome::Kind::TargetIsSource;
     else if (!m_settings.resultFolder.empty() && ExistingTargetIsNewer(item.target, item.source))
         refused = FileOutcome::Kind::SkippedExists;
@@ -412,7 +415,8 @@ void ResizeRun::beginFile(const RunItem &item)
     const SourceAnalysis analysis = AnalyseSource(source);
     if (analysis.header) {
         const EstimateBasis basis = analysis.basis();
-        job->estimate = static_cast<double>(EstimateResultBytes(basis, m_settings.bitrate, item.resultTagBytes, mono));
+        job->estimate
+            = static_cast<double>(EstimateResultBytes(basis, m_settings.bitrate, item.resultTagBytes, mono));
         job->expectedSize = static_cast<float>(ExpectedEncoderOutputBytes(basis, m_settings.bitrate, mono));
     } else {
         job->estimate = static_cast<double>(analysis.fileSize);
@@ -465,8 +469,8 @@ void ResizeRun::beginFile(const RunItem &item)
     std::optional<StandardInput> input;
     if (chain.encoderSyncsEarly)
         input = StandardInput { source, chain.firstFrameOffset };
-    const auto arguments
-        = EncoderArguments(resample, chain.layer(), options, source, job->output->temporary(), input.has_value());
+    const auto arguments = EncoderArguments(
+        resample, chain.layer(), options, source, job->output->temporary(), input.has_value());
 
     job->process = std::make_unique<EncoderProcess>();
     job->process->setGuard(m_guard);
@@ -589,14 +593,15 @@ void ResizeRun::measure(Job &job)
 // The file bar follows the file that started first among those running.
 void ResizeRun::showProgress()
 {
-    const auto first = std::find_if(m_jobs.begin(), m_jobs.end(), [](const auto &job) { return job->running; });
+    const auto first
+        = std::find_if(m_jobs.begin(), m_jobs.end(), [](const auto &job) { return job->running; });
     if (first == m_jobs.end())
         return;
     const Job &job = **first;
     const RunProgress figures
         = ComputeProgress(job.currentSize, job.expectedSize, m_state.BytesWritten, m_outputTotal, m_elapsed);
-    emit progress(RunProgressReport { job.item.id, figures.FilePercent, figures.TotalPercent,
-                                      figures.EstimatedSeconds, m_elapsed });
+    emit progress(RunProgressReport {
+        job.item.id, figures.FilePercent, figures.TotalPercent, figures.EstimatedSeconds, m_elapsed });
 }
 
 void ResizeRun::endEveryEncoder()

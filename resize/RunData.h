@@ -83,7 +83,8 @@ struct FileOutcome
     bool done() const { return kind == Kind::Done || kind == Kind::TagNotWritten; }
     bool skipped() const
     {
-        return kind == Kind::SkippedNotSmaller || kind == Kind::SkippedTooLittleSaving || kind == Kind::SkippedExists;
+        return kind == Kind::SkippedNotSmaller || kind == Kind::SkippedTooLittleSaving
+            || kind == Kind::SkippedExists;
     }
 };
 

@@ -17,8 +17,8 @@ int Percent(double done, double whole)
 
 } // namespace
 
-RunProgress ComputeProgress(std::int64_t currentSize, float expectedSize, float bytesWritten, float total,
-                            int elapsedSeconds)
+RunProgress ComputeProgress(
+    std::int64_t currentSize, float expectedSize, float bytesWritten, float total, int elapsedSeconds)
 {
     RunProgress progress;
     progress.TotalPercent = Percent(bytesWritten, total);

@@ -30,9 +30,11 @@ Settings ReadSettings(const IniFile &file)
     settings.QuietErrors = file.ReadInteger(SettingsSectionRead, QuietErrors, 0) == 1;
     settings.SkipNotSmaller = file.ReadInteger(SettingsSectionRead, SkipNotSmaller, 0) == 1;
     const int minSaving = file.ReadInteger(SettingsSectionRead, MinSaving, defaults.MinSaving);
-    settings.MinSaving = minSaving >= 0 && minSaving <= Settings::MaxMinSaving ? minSaving : defaults.MinSaving;
+    settings.MinSaving
+        = minSaving >= 0 && minSaving <= Settings::MaxMinSaving ? minSaving : defaults.MinSaving;
     const int place = file.ReadInteger(SettingsSectionRead, ResultPlace, Settings::Beside);
-    settings.ResultPlace = place == Settings::IntoFolder || place == Settings::Replace ? place : Settings::Beside;
+    settings.ResultPlace
+        = place == Settings::IntoFolder || place == Settings::Replace ? place : Settings::Beside;
     settings.ResultFolder = file.ReadString(SettingsSectionRead, ResultFolder, defaults.ResultFolder);
     settings.KeepTimes = file.ReadInteger(SettingsSectionRead, KeepTimes, 0) == 1;
     return settings;

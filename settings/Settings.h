@@ -51,7 +51,8 @@ struct Settings
 /// number, gives the default. Quality is clamped to its range; "AddFiles" keeps the low 8 bits of the
 /// number; "KeepTag" is on only for 1; "Jobs" outside 0 to MaxJobs and "FitMB" outside its range give
 /// their defaults; "QuietErrors", "SkipNotSmaller" and "KeepTimes" are on only for 1, "MinSaving"
-/// outside 0 to MaxMinSaving gives its default, and "ResultPlace" other than 0, 1 or 2 is 0. The preset, mode and priority indexes are kept as stored.
+/// outside 0 to MaxMinSaving gives its default, and "ResultPlace" other than 0, 1 or 2 is 0. The preset, mode
+/// and priority indexes are kept as stored.
 Settings ReadSettings(const IniFile &file);
 
 /// The main window's group: folder, quality, preset, mode and priority, in that order.
@@ -59,8 +60,8 @@ Settings ReadSettings(const IniFile &file);
 bool WriteWindowSettings(IniFile &file, const Settings &settings);
 
 /// The settings dialog's group: "AddFiles", "KeepTag" (1 or 0), "Jobs", "QuietErrors",
-/// "SkipNotSmaller" (1 or 0), "MinSaving", "ResultPlace", "ResultFolder" and "KeepTimes", in that order, ending at the first write that fails as
-/// WriteWindowSettings does.
+/// "SkipNotSmaller" (1 or 0), "MinSaving", "ResultPlace", "ResultFolder" and "KeepTimes", in that order,
+/// ending at the first write that fails as WriteWindowSettings does.
 bool WriteDialogSettings(IniFile &file, const Settings &settings);
 
 /// The fit-size dialog's "FitMB".

@@ -12,7 +12,7 @@ packages=(
     qt6-base-dev qt6-base-dev-tools libgl-dev qt6-translations-l10n fonts-wqy-microhei
     libgtest-dev libgmock-dev libbenchmark-dev
     lame twolame sox ffmpeg python3 python3-mutagen desktop-file-utils
-    clang libclang-rt-14-dev
+    clang libclang-rt-14-dev clang-format
     dbus-bin dbus-daemon dbus-session-bus-common
 )
 
@@ -34,7 +34,13 @@ build_program() {
     cmake --build "$root/build" -j"$jobs"
 }
 
+check_format() {
+    # The tree keeps the style of its .clang-format; a file that drifts fails the test command.
+    (cd "$root" && git ls-files '*.cpp' '*.h' | xargs clang-format --dry-run -Werror)
+}
+
 run_tests() {
+    check_format
     # Main build: g++, warnings are errors, every test including the window's.
     cmake -S "$root" -B "$root/build-test" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBRIM_WERROR=ON
     cmake --build "$root/build-test" -j"$jobs"

@@ -31,7 +31,10 @@ struct OptionsCase
     const char *error = nullptr; // a part of the usage error, nullptr: none
 };
 
-void PrintTo(const OptionsCase &c, std::ostream *os) { *os << c.name; }
+void PrintTo(const OptionsCase &c, std::ostream *os)
+{
+    *os << c.name;
+}
 
 class BatchOptionsTest : public testing::TestWithParam<OptionsCase>
 {
@@ -51,34 +54,40 @@ TEST_P(BatchOptionsTest, ReadsTheCommandLine)
 
 const OptionsCase optionsCases[] = {
     { "NothingGivenTakesTheSettings", { "a.mp3" },
-      [](const BatchOptions &o) {
-          return !o.bitrate && !o.quality && !o.channelMode && !o.priority && !o.jobs && !o.keepWholeTag
-              && o.paths == std::vector<std::string> { "a.mp3" };
-      } },
+        [](const BatchOptions &o) {
+            return !o.bitrate && !o.quality && !o.channelMode && !o.priority && !o.jobs && !o.keepWholeTag
+                && o.paths == std::vector<std::string> { "a.mp3" };
+        } },
     { "EveryValue",
-      { "--bitrate", "192", "--quality=3", "--mode", "mono", "--priority", "low", "--jobs", "0", "x", "y/" },
-      [](const BatchOptions &o) {
-          return o.bitrate == 192 && o.quality == 3 && o.channelMode == ChannelMode::Mono && o.priority == Priority::Low
-              && o.jobs == 0 && o.paths.size() == 2;
-      } },
+        { "--bitrate", "192", "--quality=3", "--mode", "mono", "--priority", "low", "--jobs", "0", "x",
+            "y/" },
+        [](const BatchOptions &o) {
+            return o.bitrate == 192 && o.quality == 3 && o.channelMode == ChannelMode::Mono
+                && o.priority == Priority::Low && o.jobs == 0 && o.paths.size() == 2;
+        } },
     { "Flags", { "--keep-whole-tag", "--include-results", "--dry-run", "--json", "d" },
-      [](const BatchOptions &o) { return o.keepWholeTag == true && o.includeResults && o.dryRun && o.json; } },
+        [](const BatchOptions &o) {
+            return o.keepWholeTag == true && o.includeResults && o.dryRun && o.json;
+        } },
     { "MinSaving", { "--min-saving", "0", "d" }, [](const BatchOptions &o) { return o.minSaving == 0; } },
     { "MinSavingTooHigh", { "--min-saving", "91", "d" }, {}, "--min-saving" },
     { "Places", { "--into", "/card", "--keep-times", "d" },
-      [](const BatchOptions &o) { return o.into == "/card" && o.keepTimes && !o.replace; } },
+        [](const BatchOptions &o) { return o.into == "/card" && o.keepTimes && !o.replace; } },
     { "Replace", { "--replace", "d" }, [](const BatchOptions &o) { return o.replace && !o.into; } },
     { "IntoAndReplace", { "--into", "/card", "--replace", "d" }, {}, "--replace" },
     { "LastTagChoiceWins", { "--keep-whole-tag", "--no-keep-whole-tag", "d" },
-      [](const BatchOptions &o) { return o.keepWholeTag == false; } },
+        [](const BatchOptions &o) { return o.keepWholeTag == false; } },
     { "PrioritiesAndModes", { "--priority", "above-normal", "--mode", "stereo", "d" },
-      [](const BatchOptions &o) { return o.priority == Priority::AboveNormal && o.channelMode == ChannelMode::Stereo; } },
+        [](const BatchOptions &o) {
+            return o.priority == Priority::AboveNormal && o.channelMode == ChannelMode::Stereo;
+        } },
     { "DoubleDashEndsOptions", { "--", "--json", "-x.mp3" },
-      [](const BatchOptions &o) {
-          return !o.json && o.paths == std::vector<std::string> { "--json", "-x.mp3" };
-      } },
+        [](const BatchOptions &o) {
+            return !o.json && o.paths == std::vector<std::string> { "--json", "-x.mp3" };
+        } },
     { "LoneDashIsAPath", { "-" }, [](const BatchOptions &o) { return o.paths.size() == 1; } },
-    { "BitrateNotAPreset", { "--bitrate", "100", "a" }, {}, "32, 40, 48, 56, 64, 80, 96, 112, 128, 160, 192, 224, 256" },
+    { "BitrateNotAPreset", { "--bitrate", "100", "a" }, {},
+        "32, 40, 48, 56, 64, 80, 96, 112, 128, 160, 192, 224, 256" },
     { "BitrateNotANumber", { "--bitrate=128k", "a" }, {}, "--bitrate" },
     { "QualityTooHigh", { "--quality", "10", "a" }, {}, "--quality" },
     { "QualityNegative", { "--quality", "-1", "a" }, {}, "--quality" },
@@ -91,7 +100,7 @@ const OptionsCase optionsCases[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Cases, BatchOptionsTest, testing::ValuesIn(optionsCases),
-                         [](const testing::TestParamInfo<OptionsCase> &info) { return info.param.name; });
+    [](const testing::TestParamInfo<OptionsCase> &info) { return info.param.name; });
 
 // --- The program as a process -------------------------------------------------------------------
 
@@ -113,7 +122,10 @@ QProcessEnvironment NoDisplay()
     return environment;
 }
 
-QString Text(const fs::path &path) { return QFile::decodeName(path.c_str()); }
+QString Text(const fs::path &path)
+{
+    return QFile::decodeName(path.c_str());
+}
 
 class BatchModeTest : public MainWindowTest
 {
@@ -186,7 +198,8 @@ protected:
     }
 };
 
-const QStringList FileKeys { "source", "target", "outcome", "reason", "sourceBytes", "resultBytes", "seconds", "message" };
+const QStringList FileKeys { "source", "target", "outcome", "reason", "sourceBytes", "resultBytes", "seconds",
+    "message" };
 
 TEST_F(BatchModeTest, ResizesFilesAndFoldersWithoutADisplay)
 {
@@ -197,8 +210,8 @@ TEST_F(BatchModeTest, ResizesFilesAndFoldersWithoutADisplay)
     fs::copy_file(MediaFile("mpeg1.mp3"), music / "album" / "earlier.lite.mp3");
     fs::copy_file(MediaFile("mpeg1.mp3"), music / "named.lite.mp3");
 
-    const BatchResult r = batch({ "--json", "--bitrate", "64", Text(music / "album"), Text(music / "named.lite.mp3"),
-                                  top, Text(music / "gone.mp3") });
+    const BatchResult r = batch({ "--json", "--bitrate", "64", Text(music / "album"),
+        Text(music / "named.lite.mp3"), top, Text(music / "gone.mp3") });
 
     EXPECT_EQ(r.exitCode, 1) << "a missing path is a failure" << r.err.toStdString();
     EXPECT_TRUE(r.onlyJson) << r.out.toStdString();
@@ -220,7 +233,8 @@ TEST_F(BatchModeTest, ResizesFilesAndFoldersWithoutADisplay)
         const fs::path target = LocalPath(o["target"].toString());
         ASSERT_TRUE(fs::exists(target));
         EXPECT_EQ(o["resultBytes"].toDouble(), static_cast<double>(fs::file_size(target)));
-        EXPECT_EQ(o["sourceBytes"].toDouble(), static_cast<double>(fs::file_size(LocalPath(o["source"].toString()))));
+        EXPECT_EQ(o["sourceBytes"].toDouble(),
+            static_cast<double>(fs::file_size(LocalPath(o["source"].toString()))));
     }
     EXPECT_TRUE(fs::exists(music / "album" / "disc 2" / "two.lite.mp3"));
     const QJsonObject gone = byName["gone.mp3"];
@@ -269,26 +283,32 @@ TEST_F(BatchModeTest, IntoAFolderMirrorsTheSources)
     const fs::path card = dir / "card";
     fs::create_directories(card / "old");
     fs::copy_file(MediaFile("mpeg1.mp3"), card / "old" / "x.mp3");
-    fs::permissions(music / "A" / "b.mp3", fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+    fs::permissions(
+        music / "A" / "b.mp3", fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
 
-    const BatchResult first = batch({ "--json", "--into", Text(card), "--keep-times", Text(music), Text(card) });
+    const BatchResult first
+        = batch({ "--json", "--into", Text(card), "--keep-times", Text(music), Text(card) });
     EXPECT_EQ(first.exitCode, 0) << first.err.toStdString();
     ASSERT_EQ(first.objects.size(), 3u) << first.out.toStdString();
     std::map<QString, QString> targets;
     for (std::size_t i = 0; i + 1 < first.objects.size(); ++i)
         targets[first.objects[i]["source"].toString()] = first.objects[i]["target"].toString();
-    EXPECT_EQ(targets, (std::map<QString, QString> { { Text(music / "A" / "b.mp3"), Text(card / "A" / "b.mp3") },
-                                                     { Text(music / "C" / "d" / "e.mp3"), Text(card / "C" / "d" / "e.mp3") } }))
+    EXPECT_EQ(targets,
+        (std::map<QString, QString> { { Text(music / "A" / "b.mp3"), Text(card / "A" / "b.mp3") },
+            { Text(music / "C" / "d" / "e.mp3"), Text(card / "C" / "d" / "e.mp3") } }))
         << "the card's own files are not sources";
     for (const fs::path &result : { card / "A" / "b.mp3", card / "C" / "d" / "e.mp3" })
         EXPECT_TRUE(fs::is_regular_file(result)) << result;
-    EXPECT_EQ(fs::status(card / "A" / "b.mp3").permissions(), fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read)
+    EXPECT_EQ(fs::status(card / "A" / "b.mp3").permissions(),
+        fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read)
         << "a result has its source's permission bits";
     EXPECT_EQ(fs::last_write_time(card / "A" / "b.mp3"), fs::last_write_time(music / "A" / "b.mp3"));
 
     // The results are as new as their sources, not newer: touch one to be newer, the other older.
-    fs::last_write_time(card / "A" / "b.mp3", fs::last_write_time(music / "A" / "b.mp3") + std::chrono::hours(1));
-    fs::last_write_time(card / "C" / "d" / "e.mp3", fs::last_write_time(music / "C" / "d" / "e.mp3") - std::chrono::hours(1));
+    fs::last_write_time(
+        card / "A" / "b.mp3", fs::last_write_time(music / "A" / "b.mp3") + std::chrono::hours(1));
+    fs::last_write_time(
+        card / "C" / "d" / "e.mp3", fs::last_write_time(music / "C" / "d" / "e.mp3") - std::chrono::hours(1));
     const BatchResult second = batch({ "--json", "--jobs", "1", "--into", Text(card), Text(music) });
     ASSERT_EQ(second.objects.size(), 3u);
     EXPECT_EQ(second.objects[0]["source"].toString(), Text(music / "A" / "b.mp3"));
@@ -332,7 +352,8 @@ TEST_F(BatchModeTest, ReplaceMovesTheOriginalsToTheTrash)
     const fs::path trash = dir / "data" / "Trash";
     EXPECT_EQ(ReadBytes(trash / "files" / "song.mp3"), original);
     const Bytes info = ReadBytes(trash / "info" / "song.mp3.trashinfo");
-    EXPECT_NE(std::string(info.begin(), info.end()).find("\nPath=" + (music / "song.mp3").string() + "\n"), std::string::npos);
+    EXPECT_NE(std::string(info.begin(), info.end()).find("\nPath=" + (music / "song.mp3").string() + "\n"),
+        std::string::npos);
     for (const auto &entry : fs::directory_iterator(music))
         EXPECT_EQ(entry.path().filename(), "song.mp3") << "nothing else is left beside it";
 
@@ -361,7 +382,8 @@ TEST_F(BatchModeTest, TextOutputHasALinePerFileAndTheSummary)
     const QStringList lines = QString::fromUtf8(r.out).split('\n', Qt::SkipEmptyParts);
     ASSERT_EQ(lines.size(), 3) << r.out.toStdString();
     // Files are reported as they end: the failing one ends before the other's encoder does.
-    EXPECT_TRUE(lines[0].startsWith("失败  " + Text(music / "noise.mp3") + "  3.90625 Kb")) << lines[0].toStdString();
+    EXPECT_TRUE(lines[0].startsWith("失败  " + Text(music / "noise.mp3") + "  3.90625 Kb"))
+        << lines[0].toStdString();
     EXPECT_TRUE(lines[1].startsWith("完成  " + a + "  ")) << lines[1].toStdString();
     EXPECT_TRUE(lines[1].contains(" → ")) << lines[1].toStdString();
     EXPECT_TRUE(lines[2].startsWith("完成 1 个，跳过 0 个，失败 1 个；")) << lines[2].toStdString();
@@ -378,7 +400,10 @@ struct SettingsCase
     const char *expected; // what the encoder sees: its nice value and options
 };
 
-void PrintTo(const SettingsCase &c, std::ostream *os) { *os << c.name; }
+void PrintTo(const SettingsCase &c, std::ostream *os)
+{
+    *os << c.name;
+}
 
 class BatchSettingsTest : public BatchModeTest, public testing::WithParamInterface<SettingsCase>
 {
@@ -406,15 +431,16 @@ TEST_P(BatchSettingsTest, ReachTheEncoder)
 
 const SettingsCase settingsCases[] = {
     { "Defaults", nullptr, {}, "0 --mp3input -c -q0 -ma -b80 " },
-    { "Stored", "[常规   ]\n品质   =4\n比特率=8\n模式=2\n优先级  =3\n", {}, "19 --mp3input -c -q4 -mm -b128 " },
+    { "Stored", "[常规   ]\n品质   =4\n比特率=8\n模式=2\n优先级  =3\n", {},
+        "19 --mp3input -c -q4 -mm -b128 " },
     { "StoredPresetOutOfRange", "[常规]\n比特率=13\n", {}, "0 --mp3input -c -q0 -ma -b80 " },
     { "OptionsOverTheStored", "[常规   ]\n品质   =4\n比特率=8\n模式=2\n优先级  =3\n",
-      { "--bitrate", "224", "--quality", "7", "--mode", "stereo", "--priority", "below-normal" },
-      "10 --mp3input -c -q7 -ms -b224 " },
+        { "--bitrate", "224", "--quality", "7", "--mode", "stereo", "--priority", "below-normal" },
+        "10 --mp3input -c -q7 -ms -b224 " },
 };
 
 INSTANTIATE_TEST_SUITE_P(Cases, BatchSettingsTest, testing::ValuesIn(settingsCases),
-                         [](const testing::TestParamInfo<SettingsCase> &info) { return info.param.name; });
+    [](const testing::TestParamInfo<SettingsCase> &info) { return info.param.name; });
 
 TEST_F(BatchModeTest, DryRunEstimatesAsTheWindowDoesAndEncodesNothing)
 {
@@ -431,8 +457,8 @@ TEST_F(BatchModeTest, DryRunEstimatesAsTheWindowDoesAndEncodesNothing)
     for (int row = 0; row < 3; ++row) {
         SCOPED_TRACE(row);
         EXPECT_EQ(lines[row],
-                  "预计  " + sources[row] + "  " + cell(row, FileListView::SizeColumn) + " → "
-                      + cell(row, FileListView::EstimateColumn));
+            "预计  " + sources[row] + "  " + cell(row, FileListView::SizeColumn) + " → "
+                + cell(row, FileListView::EstimateColumn));
     }
     EXPECT_TRUE(lines[3].startsWith("总计 3 个文件："));
     for (const QString &source : sources)
@@ -456,8 +482,10 @@ TEST_F(BatchModeTest, NamesThatAreNotUtf8KeepTheirBytes)
     const BatchResult r = batch({ "--dry-run", "--json", Text(music) });
     ASSERT_EQ(r.objects.size(), 2u) << r.out.toStdString();
     const QJsonObject &o = r.objects[0];
-    EXPECT_EQ(QFileInfo(o["source"].toString()).fileName(), QString::fromUtf8("\uFFFD\uFFFD song \uFFFD\uFFFD.mp3"));
-    EXPECT_EQ(QByteArray::fromBase64(o["sourceRaw"].toString().toLatin1()).toStdString(), (music / name).string());
+    EXPECT_EQ(QFileInfo(o["source"].toString()).fileName(),
+        QString::fromUtf8("\uFFFD\uFFFD song \uFFFD\uFFFD.mp3"));
+    EXPECT_EQ(
+        QByteArray::fromBase64(o["sourceRaw"].toString().toLatin1()).toStdString(), (music / name).string());
     EXPECT_EQ(o["outcome"].toString(), "estimated");
 }
 
@@ -468,7 +496,10 @@ struct UsageCase
     const char *told;
 };
 
-void PrintTo(const UsageCase &c, std::ostream *os) { *os << c.name; }
+void PrintTo(const UsageCase &c, std::ostream *os)
+{
+    *os << c.name;
+}
 
 class BatchUsageTest : public BatchModeTest, public testing::WithParamInterface<UsageCase>
 {
@@ -485,11 +516,11 @@ TEST_P(BatchUsageTest, ExitsWithTwoAndSaysWhy)
     EXPECT_FALSE(fs::exists(music / "a.lite.mp3"));
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, BatchUsageTest,
-    testing::Values(UsageCase { "BitrateOutsideThePresets", { "--bitrate", "100" }, "32, 40, 48, 56, 64, 80, 96" },
-                    UsageCase { "UnknownOption", { "--fast" }, "--fast" },
-                    UsageCase { "JobsOutOfRange", { "--jobs", "99" }, "--jobs" }),
+INSTANTIATE_TEST_SUITE_P(Cases, BatchUsageTest,
+    testing::Values(
+        UsageCase { "BitrateOutsideThePresets", { "--bitrate", "100" }, "32, 40, 48, 56, 64, 80, 96" },
+        UsageCase { "UnknownOption", { "--fast" }, "--fast" },
+        UsageCase { "JobsOutOfRange", { "--jobs", "99" }, "--jobs" }),
     [](const testing::TestParamInfo<UsageCase> &info) { return info.param.name; });
 
 TEST_F(BatchModeTest, HelpVersionAndNothingToDo)
@@ -548,7 +579,8 @@ TEST_P(BatchSignalTest, StopsAsTheStopButtonDoes)
     startBatch(process, { "--json", "--jobs", "2", "--quality", "0", Text(music) });
     ASSERT_TRUE(process.waitForStarted());
     std::set<int> encoders;
-    ASSERT_TRUE(QTest::qWaitFor([&] { return (encoders = EncodersOf(process.processId())).size() == 2; }, 30000));
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return (encoders = EncodersOf(process.processId())).size() == 2; }, 30000));
     ::kill(static_cast<pid_t>(process.processId()), GetParam());
     const BatchResult r = finish(process);
 
@@ -566,6 +598,6 @@ TEST_P(BatchSignalTest, StopsAsTheStopButtonDoes)
 }
 
 INSTANTIATE_TEST_SUITE_P(Signals, BatchSignalTest, testing::Values(SIGINT, SIGTERM),
-                         [](const testing::TestParamInfo<int> &info) { return info.param == SIGINT ? "Sigint" : "Sigterm"; });
+    [](const testing::TestParamInfo<int> &info) { return info.param == SIGINT ? "Sigint" : "Sigterm"; });
 
 } // namespace

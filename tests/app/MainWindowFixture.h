@@ -45,7 +45,8 @@ protected:
     /// Copies a test media file into the music folder under `name`; returns its path.
     QString song(const std::string &name, const char *media = "mpeg1.mp3")
     {
-        std::filesystem::copy_file(MediaFile(media), music / name, std::filesystem::copy_options::overwrite_existing);
+        std::filesystem::copy_file(
+            MediaFile(media), music / name, std::filesystem::copy_options::overwrite_existing);
         return QFile::decodeName((music / name).c_str());
     }
 

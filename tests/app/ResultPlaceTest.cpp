@@ -13,7 +13,10 @@ namespace {
 
 namespace fs = std::filesystem;
 
-QString Text(const fs::path &path) { return QFile::decodeName(path.c_str()); }
+QString Text(const fs::path &path)
+{
+    return QFile::decodeName(path.c_str());
+}
 
 class ResultPlaceTest : public MainWindowTest
 {

@@ -126,7 +126,8 @@ TEST_F(SettingsDialogTest, IsTheSettingsDialogWithOnlyACloseBox)
     EXPECT_EQ(jobs->itemText(0), QStringLiteral("自动"));
     for (int i = 1; i <= 16; ++i)
         EXPECT_EQ(jobs->itemText(i), QString::number(i));
-    EXPECT_EQ(control<QCheckBox>("chkQuietErrors")->text(), QStringLiteral("运行中遇到错误时不弹出提示，在状态列中显示(&Q)"));
+    EXPECT_EQ(control<QCheckBox>("chkQuietErrors")->text(),
+        QStringLiteral("运行中遇到错误时不弹出提示，在状态列中显示(&Q)"));
     EXPECT_EQ(control<QCheckBox>("chkSkipNotSmaller")->text(), QStringLiteral("跳过不会变小的文件(&S)"));
     EXPECT_EQ(control<QLabel>("lblMinSaving")->text(), QStringLiteral("至少节省(&M)："));
     auto *saving = control<QSpinBox>("spnMinSaving");
@@ -135,9 +136,11 @@ TEST_F(SettingsDialogTest, IsTheSettingsDialogWithOnlyACloseBox)
     EXPECT_EQ(saving->maximum(), 90);
     EXPECT_EQ(control<QGroupBox>("grpResultPlace")->title(), QStringLiteral("结果位置"));
     EXPECT_EQ(control<QRadioButton>("rbBeside")->text(), QStringLiteral("保存在原文件旁（*.lite.mp3）(&B)"));
-    EXPECT_EQ(control<QRadioButton>("rbIntoFolder")->text(), QStringLiteral("保存到文件夹，保持原目录结构(&I)："));
+    EXPECT_EQ(
+        control<QRadioButton>("rbIntoFolder")->text(), QStringLiteral("保存到文件夹，保持原目录结构(&I)："));
     EXPECT_EQ(control<QPushButton>("btnTargetFolder")->text(), QStringLiteral("浏览(&W)..."));
-    EXPECT_EQ(control<QRadioButton>("rbReplace")->text(), QStringLiteral("替换原文件（原文件移到回收站）(&R)"));
+    EXPECT_EQ(
+        control<QRadioButton>("rbReplace")->text(), QStringLiteral("替换原文件（原文件移到回收站）(&R)"));
     EXPECT_EQ(control<QCheckBox>("chkKeepTimes")->text(), QStringLiteral("结果保留原文件的修改时间(&T)"));
 }
 
@@ -153,13 +156,14 @@ TEST_F(SettingsDialogTest, TabOrderFollowsTheLayout)
         widget = widget->nextInFocusChain();
         // The spin box's own line edit is part of it, not a stop of its own.
         while (!(widget->focusPolicy() & Qt::TabFocus) || !widget->isEnabled()
-               || widget->objectName().startsWith(QStringLiteral("qt_")))
+            || widget->objectName().startsWith(QStringLiteral("qt_")))
             widget = widget->nextInFocusChain();
         order << widget->objectName();
     }
-    EXPECT_EQ(order, (QStringList { "chkKeepTag", "cmbJobs", "chkQuietErrors", "chkSkipNotSmaller", "spnMinSaving",
-                                    "rbBeside", "rbIntoFolder", "rbReplace", "chkKeepTimes", "btnOk", "btnCancle",
-                                    "btnHelpSettings" }))
+    EXPECT_EQ(order,
+        (QStringList { "chkKeepTag", "cmbJobs", "chkQuietErrors", "chkSkipNotSmaller", "spnMinSaving",
+            "rbBeside", "rbIntoFolder", "rbReplace", "chkKeepTimes", "btnOk", "btnCancle",
+            "btnHelpSettings" }))
         << "the folder field and its button are disabled while results go beside";
 }
 
@@ -180,8 +184,8 @@ TEST_F(SettingsDialogTest, EveryControlFitsWithItsWholeText)
         for (QWidget *other : control<QGroupBox>("grpResultPlace")->findChildren<QWidget *>())
             EXPECT_TRUE(other == child || !other->geometry().intersects(child->geometry())) << "no overlap";
     }
-    for (const char *name : { "chkKeepTag", "lblJobs", "chkQuietErrors", "chkSkipNotSmaller", "lblMinSaving", "rbBeside",
-                              "rbIntoFolder", "rbReplace", "btnTargetFolder", "chkKeepTimes" }) {
+    for (const char *name : { "chkKeepTag", "lblJobs", "chkQuietErrors", "chkSkipNotSmaller", "lblMinSaving",
+             "rbBeside", "rbIntoFolder", "rbReplace", "btnTargetFolder", "chkKeepTimes" }) {
         auto *widget = control<QWidget>(name);
         EXPECT_GE(widget->width(), widget->sizeHint().width()) << name << ": the caption is not cut";
     }
@@ -290,7 +294,8 @@ TEST_F(SettingsDialogTest, OkChangesOnlyItsOwnLinesOfAnExistingFile)
         click("btnOk");
     });
     EXPECT_EQ(ReadText(settingsFile),
-        "[常规]\n品质=7\n\n[设置]\n优先级=2\nAddFiles=2\nJobs=4\nKeepTag=0\nQuietErrors=0\nSkipNotSmaller=0\nMinSaving=10\nResultPlace=0\nResultFolder=\nKeepTimes=0\n; note\n");
+        "[常规]\n品质=7\n\n[设置]\n优先级=2\nAddFiles=2\nJobs=4\nKeepTag=0\nQuietErrors=0\nSkipNotSmaller="
+        "0\nMinSaving=10\nResultPlace=0\nResultFolder=\nKeepTimes=0\n; note\n");
 }
 
 TEST_F(SettingsDialogTest, HandsBackWhatItDoesNotShowAsItWasOpened)
@@ -312,7 +317,9 @@ TEST_F(SettingsDialogTest, HandsBackWhatItDoesNotShowAsItWasOpened)
     expected.AddFilesMode = 1;
     expected.Jobs = 5;
     EXPECT_EQ(settings.settings(), expected);
-    EXPECT_EQ(ReadText(settingsFile), "[设置]\nAddFiles=1\nKeepTag=0\nJobs=5\nQuietErrors=0\nSkipNotSmaller=0\nMinSaving=10\nResultPlace=0\nResultFolder=\nKeepTimes=0\n");
+    EXPECT_EQ(ReadText(settingsFile),
+        "[设置]\nAddFiles=1\nKeepTag=0\nJobs=5\nQuietErrors=0\nSkipNotSmaller=0\nMinSaving=10\nResultPlace="
+        "0\nResultFolder=\nKeepTimes=0\n");
 }
 
 struct OtherChoiceCase
@@ -399,7 +406,10 @@ struct PlaceCase
     int written;
 };
 
-void PrintTo(const PlaceCase &c, std::ostream *os) { *os << c.name; }
+void PrintTo(const PlaceCase &c, std::ostream *os)
+{
+    *os << c.name;
+}
 
 class SettingsResultPlace : public SettingsDialogTest, public testing::WithParamInterface<PlaceCase>
 {
@@ -436,7 +446,8 @@ INSTANTIATE_TEST_SUITE_P(Places, SettingsResultPlace,
 TEST_F(SettingsDialogTest, OkRefusesAResultFolderThatCannotTakeResults)
 {
     WriteText(dir / "a file", "x");
-    for (const std::string &folder : { std::string(), (dir / "missing").string(), (dir / "a file").string() }) {
+    for (const std::string &folder :
+        { std::string(), (dir / "missing").string(), (dir / "a file").string() }) {
         SCOPED_TRACE(folder);
         desktop.messages.clear();
         Settings opened;
@@ -447,7 +458,8 @@ TEST_F(SettingsDialogTest, OkRefusesAResultFolderThatCannotTakeResults)
             click("btnOk");
             EXPECT_TRUE(settings.isVisible()) << "the dialog stays open";
             ASSERT_EQ(desktop.messages.size(), 1u);
-            EXPECT_EQ(desktop.messages[0].text, "结果文件夹不存在或无法写入：“" + QString::fromStdString(folder) + "”");
+            EXPECT_EQ(desktop.messages[0].text,
+                "结果文件夹不存在或无法写入：“" + QString::fromStdString(folder) + "”");
             EXPECT_EQ(desktop.messages[0].owner, &settings);
             // The folder chooser fills the field; then OK goes through.
             desktop.folderChoices.push_back(QString::fromStdString(dir.path().string()));

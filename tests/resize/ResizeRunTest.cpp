@@ -1,10 +1,10 @@
-// The run driven through a front end that only listens, with the real encoder: one file after another and several
-// at once, stops, failures and message boxes left open while encoders end.
+// The run driven through a front end that only listens, with the real encoder: one file after another and
+// several at once, stops, failures and message boxes left open while encoders end.
 #include "ResizeRun.h"
-#include "LameOutput.h"
 #include "EncoderLookup.h"
-#include "RunRecorder.h"
+#include "LameOutput.h"
 #include "LiveChildren.h"
+#include "RunRecorder.h"
 #include "TagTool.h"
 #include "TempDir.h"
 
@@ -48,10 +48,7 @@ double ProbeDuration(const fs::path &file)
 class ResizeRunTest : public testing::Test
 {
 protected:
-    ResizeRunTest()
-    {
-        encoder = FindEncoder("/nonexistent", std::getenv("PATH"));
-    }
+    ResizeRunTest() { encoder = FindEncoder("/nonexistent", std::getenv("PATH")); }
 
     /// An MP3 of `seconds` seconds of tone at 128 kbit/s.
     QString song(const std::string &name, int seconds)
@@ -306,7 +303,7 @@ TEST_F(ResizeRunTest, SourcesThatCannotBeResizedAreToldApart)
     WriteBytes(dir / "noise.mp3", Fill(5000, 0x11));
     fs::create_directory(dir / "folder.mp3");
     const QStringList sources { Text(dir / "gone.mp3"), Text(dir / "noise.mp3"), Text(dir / "folder.mp3"),
-                                song("fine.mp3", 1) };
+        song("fine.mp3", 1) };
     makeRun();
     ASSERT_TRUE(start(sources));
     ASSERT_TRUE(runToEnd());
@@ -328,12 +325,15 @@ TEST_F(ResizeRunTest, OnlyResultsThatSaveEnoughAreKept)
 {
     // Copies its input to its output: a result of the same audio, as large as its source.
     const fs::path copier = dir / "copying-encoder.sh";
-    WriteBytes(copier, TextBytes("#!/bin/sh\nfor a; do input=$output; output=$a; done\ncp \"$input\" \"$output\"\n"));
+    WriteBytes(copier,
+        TextBytes("#!/bin/sh\nfor a; do input=$output; output=$a; done\ncp \"$input\" \"$output\"\n"));
     fs::permissions(copier, fs::perms::owner_all);
     const QStringList sources { song("big.mp3", 2), song("copied.mp3", 2) };
     // A source at 64 kbit/s gains nothing at 128 kbit/s.
     const fs::path low = dir / "low.mp3";
-    ASSERT_EQ(std::system(("lame --quiet -b 64 '" + sources[0].toStdString() + "' '" + low.string() + "'").c_str()), 0);
+    ASSERT_EQ(
+        std::system(("lame --quiet -b 64 '" + sources[0].toStdString() + "' '" + low.string() + "'").c_str()),
+        0);
     WriteBytes(result(sources[1]), TextBytes("earlier result"));
 
     ResizeRun &real = makeRun();
@@ -343,7 +343,8 @@ TEST_F(ResizeRunTest, OnlyResultsThatSaveEnoughAreKept)
     ASSERT_TRUE(real.start(items, settings));
     ASSERT_TRUE(runToEnd());
     ASSERT_EQ(recorder->outcomes.size(), 2u);
-    EXPECT_EQ(recorder->outcomes[0].kind, Kind::SkippedNotSmaller) << "a 128 kbit/s source gains nothing either";
+    EXPECT_EQ(recorder->outcomes[0].kind, Kind::SkippedNotSmaller)
+        << "a 128 kbit/s source gains nothing either";
     EXPECT_EQ(recorder->outcomes[1].kind, Kind::SkippedNotSmaller);
     EXPECT_TRUE(recorder->started.empty()) << "no encoder ran";
     EXPECT_EQ(recorder->summaries.at(0).skipped, 2);
@@ -359,9 +360,10 @@ TEST_F(ResizeRunTest, OnlyResultsThatSaveEnoughAreKept)
     ASSERT_EQ(recorder->outcomes.size(), 1u);
     EXPECT_EQ(recorder->outcomes[0].kind, Kind::SkippedTooLittleSaving);
     EXPECT_EQ(recorder->outcomes[0].savingPercent, 0) << "the same audio, no tag on either";
-    EXPECT_EQ(ReadBytes(result(sources[1])), TextBytes("earlier result")) << "nothing under the result name changed";
+    EXPECT_EQ(ReadBytes(result(sources[1])), TextBytes("earlier result"))
+        << "nothing under the result name changed";
     EXPECT_TRUE(std::none_of(fs::directory_iterator(dir.path()), fs::directory_iterator(),
-                             [](const auto &entry) { return entry.path().filename().string().ends_with(".part"); }));
+        [](const auto &entry) { return entry.path().filename().string().ends_with(".part"); }));
 }
 
 TEST(SavingTest, PercentRoundsHalfUpAndTheLimitPasses)

@@ -18,14 +18,15 @@ public:
     {
         QObject::connect(&run, &ResizeRun::fileStarted, [this](int id) { started.push_back(id); });
         QObject::connect(&run, &ResizeRun::progress,
-                         [this](const RunProgressReport &report) { progress.push_back(report); });
+            [this](const RunProgressReport &report) { progress.push_back(report); });
         QObject::connect(&run, &ResizeRun::fileFinished, [this](const FileOutcome &outcome) {
             outcomes.push_back(outcome);
             if (onOutcome)
                 onOutcome(outcome);
         });
         QObject::connect(&run, &ResizeRun::stopFailed, [this] { ++stopFailures; });
-        QObject::connect(&run, &ResizeRun::finished, [this](const RunSummary &summary) { summaries.push_back(summary); });
+        QObject::connect(
+            &run, &ResizeRun::finished, [this](const RunSummary &summary) { summaries.push_back(summary); });
     }
 
     /// The ids of the files done, in the order they were finished.
@@ -65,7 +66,8 @@ inline std::vector<RunItem> ItemsFor(const QStringList &sources)
         RunItem item;
         item.id = static_cast<int>(items.size());
         item.source = QFile::encodeName(source).toStdString();
-        item.target = QFile::encodeName(source.left(source.size() - 4) + QStringLiteral(".lite.mp3")).toStdString();
+        item.target
+            = QFile::encodeName(source.left(source.size() - 4) + QStringLiteral(".lite.mp3")).toStdString();
         const SourceAnalysis analysis = AnalyseSource(item.source);
         if (analysis.header)
             item.basis = analysis.basis();

@@ -282,11 +282,14 @@ const WriteCase writeCases[] = {
         Changed([](Settings &s) { s.PresetIndex = s.ChannelMode = s.PriorityIndex = -1; }),
         "[常规]\n目录=\n品质=0\n比特率=-1\n模式=-1\n优先级=-1\n" },
     { "DialogDefaults", Group::Dialog, WriteDialogSettings, {},
-        "[设置]\nAddFiles=3\nKeepTag=0\nJobs=0\nQuietErrors=0\nSkipNotSmaller=0\nMinSaving=10\nResultPlace=0\nResultFolder=\nKeepTimes=0\n" },
+        "[设置]\nAddFiles=3\nKeepTag=0\nJobs=0\nQuietErrors=0\nSkipNotSmaller=0\nMinSaving=10\nResultPlace="
+        "0\nResultFolder=\nKeepTimes=0\n" },
     { "DialogChoices", Group::Dialog, WriteDialogSettings, chosen,
-        "[设置]\nAddFiles=2\nKeepTag=1\nJobs=16\nQuietErrors=1\nSkipNotSmaller=1\nMinSaving=30\nResultPlace=2\nResultFolder=/media/卡/\nKeepTimes=1\n" },
+        "[设置]\nAddFiles=2\nKeepTag=1\nJobs=16\nQuietErrors=1\nSkipNotSmaller=1\nMinSaving=30\nResultPlace="
+        "2\nResultFolder=/media/卡/\nKeepTimes=1\n" },
     { "DialogWithoutAChoice", Group::Dialog, WriteDialogSettings, With(&Settings::AddFilesMode, 0),
-        "[设置]\nAddFiles=0\nKeepTag=0\nJobs=0\nQuietErrors=0\nSkipNotSmaller=0\nMinSaving=10\nResultPlace=0\nResultFolder=\nKeepTimes=0\n" },
+        "[设置]\nAddFiles=0\nKeepTag=0\nJobs=0\nQuietErrors=0\nSkipNotSmaller=0\nMinSaving=10\nResultPlace="
+        "0\nResultFolder=\nKeepTimes=0\n" },
     { "FitSizeDefault", Group::FitSize, WriteFitSizeSetting, {}, "[设置]\nFitMB=700\n" },
     { "FitSizeChosen", Group::FitSize, WriteFitSizeSetting, chosen, "[设置]\nFitMB=650\n" },
 };

@@ -28,8 +28,8 @@ public:
         // Tests make files read-only; give the owner back the right to remove them.
         for (auto it = std::filesystem::recursive_directory_iterator(m_path, ignored);
              it != std::filesystem::recursive_directory_iterator(); it.increment(ignored))
-            std::filesystem::permissions(it->path(), std::filesystem::perms::owner_all,
-                                         std::filesystem::perm_options::add, ignored);
+            std::filesystem::permissions(
+                it->path(), std::filesystem::perms::owner_all, std::filesystem::perm_options::add, ignored);
         std::filesystem::remove_all(m_path, ignored);
     }
     TempDir(const TempDir &) = delete;
@@ -65,10 +65,19 @@ inline Bytes operator+(Bytes a, const Bytes &b)
 }
 
 /// `count` copies of `value`.
-inline Bytes Fill(std::size_t count, std::uint8_t value = 0) { return Bytes(count, value); }
+inline Bytes Fill(std::size_t count, std::uint8_t value = 0)
+{
+    return Bytes(count, value);
+}
 
 /// The bytes of a text, without a terminator.
-inline Bytes TextBytes(std::string_view text) { return Bytes(text.begin(), text.end()); }
+inline Bytes TextBytes(std::string_view text)
+{
+    return Bytes(text.begin(), text.end());
+}
 
 /// Path of a media file made by the "media" test fixture.
-inline std::filesystem::path MediaFile(std::string_view name) { return std::filesystem::path(BRIM_MEDIA_DIR) / name; }
+inline std::filesystem::path MediaFile(std::string_view name)
+{
+    return std::filesystem::path(BRIM_MEDIA_DIR) / name;
+}
