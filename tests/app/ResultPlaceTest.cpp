@@ -105,4 +105,34 @@ TEST_F(ResultPlaceTest, FitDialogStartsAtTheFolderFreeRoom)
     EXPECT_EQ(label, "目标文件夹可用 1234 MB");
 }
 
+// In place of the sources: the original goes to the Trash of the test's own data folder, and the
+// source's name holds the result.
+TEST_F(ResultPlaceTest, ReplaceKeepsTheOriginalInTheTrash)
+{
+    settings().WriteInteger("设置", "ResultPlace", 2);
+    const QByteArray dataHome = qgetenv("XDG_DATA_HOME");
+    qputenv("XDG_DATA_HOME", QFile::encodeName(Text(dir / "data")));
+    const Bytes original = ReadBytes(music / "A" / "b.mp3");
+    TfrmMain &w = open();
+    w.AddDroppedPaths({ Text(music / "A" / "b.mp3") });
+    EXPECT_EQ(targets(), QStringList { Text(music / "A" / "b.mp3") })
+        << "the result takes the source's place";
+    w.ComboBox1->setCurrentIndex(0); // 32 kbit/s: a result worth keeping
+    w.Button1Click();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !w.run().isRunning(); }, 60000));
+    if (dataHome.isNull())
+        qunsetenv("XDG_DATA_HOME");
+    else
+        qputenv("XDG_DATA_HOME", dataHome);
+
+    EXPECT_TRUE(desktop.messages.empty()) << desktop.messages.front().text.toStdString();
+    EXPECT_LT(fs::file_size(music / "A" / "b.mp3"), original.size());
+    EXPECT_EQ(ReadBytes(dir / "data" / "Trash" / "files" / "b.mp3"), original);
+    const Bytes info = ReadBytes(dir / "data" / "Trash" / "info" / "b.mp3.trashinfo");
+    EXPECT_NE(std::string(info.begin(), info.end()).find("Path=" + (music / "A" / "b.mp3").string() + "\n"),
+        std::string::npos);
+    EXPECT_EQ(std::distance(fs::directory_iterator(music / "A"), fs::directory_iterator()), 1)
+        << "nothing is left beside it";
+}
+
 } // namespace

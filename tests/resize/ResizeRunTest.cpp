@@ -366,6 +366,35 @@ TEST_F(ResizeRunTest, OnlyResultsThatSaveEnoughAreKept)
         [](const auto &entry) { return entry.path().filename().string().ends_with(".part"); }));
 }
 
+// A result folder that vanishes during a run: the files still to come fail, and nothing is lost.
+TEST_F(ResizeRunTest, AResultFolderThatVanishesFailsTheFilesStillToCome)
+{
+    const QStringList sources { song("a.mp3", 1), song("b.mp3", 1), song("c.mp3", 1) };
+    const fs::path card = dir / "card";
+    fs::create_directories(card);
+    std::vector<RunItem> items = ItemsFor(sources);
+    for (RunItem &item : items)
+        item.target = card / item.source.filename();
+    RunSettings settings = TestSettings();
+    settings.resultFolder = card;
+    makeRun();
+    recorder->onOutcome = [&](const FileOutcome &outcome) {
+        if (outcome.id == 0)
+            fs::remove_all(card);
+    };
+    ASSERT_TRUE(run->start(items, settings));
+    ASSERT_TRUE(runToEnd());
+    ASSERT_EQ(recorder->outcomes.size(), 3u);
+    EXPECT_EQ(recorder->outcomes[0].kind, Kind::Done);
+    for (std::size_t i = 1; i < 3; ++i) {
+        EXPECT_EQ(recorder->outcomes[i].kind, Kind::ResultFolderMissing);
+        EXPECT_EQ(recorder->outcomes[i].folder, card);
+    }
+    for (const QString &source : sources)
+        EXPECT_TRUE(fs::is_regular_file(source.toStdString())) << "the sources stay";
+    EXPECT_FALSE(fs::exists(card)) << "no folder is made again below a result folder that is gone";
+}
+
 TEST(SavingTest, PercentRoundsHalfUpAndTheLimitPasses)
 {
     EXPECT_EQ(SavingPercent(1000, 500), 50);
