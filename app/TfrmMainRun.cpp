@@ -12,6 +12,7 @@
 #include "ResizeRun.h"
 #include "ResultFolder.h"
 #include "RunMessages.h"
+#include "StoredRunSettings.h"
 
 #include <QFileInfo>
 
@@ -83,21 +84,13 @@ std::vector<RunItem> TfrmMain::runItems() const
 
 RunSettings TfrmMain::runSettings() const
 {
-    RunSettings settings;
+    // The stored choices, with the window's own controls as they stand now.
+    RunSettings settings = StoredRunSettings(m_state.settings);
     settings.bitrate = PresetBitrate(ComboBox1->currentIndex());
     settings.quality = TrackBar1->value();
     settings.channelMode = ChannelModeOfItem(ComboBox4->currentIndex());
     settings.niceValue = NiceValue(PriorityOfItem(ComboBox3->currentIndex()));
     settings.jobs = EncoderJobs(m_state.settings.Jobs);
-    settings.keepWholeTag = m_state.settings.KeepTag;
-    const Settings &stored = m_state.settings;
-    // Replacing a file with a result that gains nothing would only cost the original its place.
-    if (stored.SkipNotSmaller || stored.ResultPlace == Settings::Replace)
-        settings.minSaving = stored.MinSaving;
-    if (stored.ResultPlace == Settings::IntoFolder)
-        settings.resultFolder = stored.ResultFolder;
-    settings.replace = stored.ResultPlace == Settings::Replace;
-    settings.keepTimes = stored.KeepTimes || settings.replace;
     return settings;
 }
 

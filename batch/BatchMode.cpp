@@ -15,6 +15,7 @@
 #include "Settings.h"
 #include "SizeText.h"
 #include "SourceAnalysis.h"
+#include "StoredRunSettings.h"
 #include "TagTransfer.h"
 
 #include <QCoreApplication>
@@ -103,25 +104,10 @@ QString Readable(const fs::path &path)
     return Readable(path.native());
 }
 
-// What the settings file holds for a run, read as the window reads it; a stored preset outside the
-// list gives the default one.
+// What the settings file holds for a run, read as the window reads it.
 RunSettings StoredSettings(const fs::path &settingsFile)
 {
-    const Settings stored = ReadSettings(IniFile(settingsFile));
-    RunSettings run;
-    run.bitrate = PresetBitrate(IsPresetIndex(stored.PresetIndex) ? stored.PresetIndex : DefaultPresetIndex);
-    run.quality = stored.Quality;
-    run.channelMode = ChannelModeOfItem(stored.ChannelMode);
-    run.niceValue = NiceValue(PriorityOfItem(stored.PriorityIndex));
-    run.jobs = stored.Jobs;
-    run.keepWholeTag = stored.KeepTag;
-    if (stored.SkipNotSmaller || stored.ResultPlace == Settings::Replace)
-        run.minSaving = stored.MinSaving;
-    if (stored.ResultPlace == Settings::IntoFolder)
-        run.resultFolder = stored.ResultFolder;
-    run.replace = stored.ResultPlace == Settings::Replace;
-    run.keepTimes = stored.KeepTimes || run.replace;
-    return run;
+    return StoredRunSettings(ReadSettings(IniFile(settingsFile)));
 }
 
 int StoredMinSaving(const fs::path &settingsFile)
