@@ -4,10 +4,14 @@
 #include "TempDir.h"
 
 #include <QFile>
+#include <QMap>
 #include <QProcess>
 #include <QStringDecoder>
 
 #include <gtest/gtest.h>
+
+#include <ostream>
+#include <string>
 
 namespace fs = std::filesystem;
 
@@ -65,5 +69,57 @@ TEST(HelpPage, IsChineseUtf8AndCoversTheSettings)
             "停止！", ".lite.mp3", "brimtoller.ini", "~/.config/brimtoller/brimtoller.ini" })
         EXPECT_TRUE(page.contains(QString::fromUtf8(caption))) << caption;
 }
+
+// The desktop entry's keys as a file manager reads them: "key=value" lines of its one group.
+QMap<QString, QString> DesktopEntryKeys(const fs::path &entry)
+{
+    const Bytes bytes = ReadBytes(entry);
+    const QString text = QString::fromUtf8(
+        QByteArray(reinterpret_cast<const char *>(bytes.data()), static_cast<qsizetype>(bytes.size())));
+    QMap<QString, QString> keys;
+    for (const QString &line : text.split(QLatin1Char('\n'))) {
+        const qsizetype equals = line.indexOf(QLatin1Char('='));
+        if (equals > 0 && !line.startsWith(QLatin1Char('#')))
+            keys.insert(line.left(equals), line.mid(equals + 1));
+    }
+    return keys;
+}
+
+struct EntryKeyCase
+{
+    const char *name;
+    const char *key;
+    const char *value;
+};
+
+void PrintTo(const EntryKeyCase &c, std::ostream *os)
+{
+    *os << c.name;
+}
+
+class DesktopEntryKey : public testing::TestWithParam<EntryKeyCase>
+{
+};
+
+TEST_P(DesktopEntryKey, NamesTheProgramInEnglishAndChinese)
+{
+    const EntryKeyCase &c = GetParam();
+    const QMap<QString, QString> keys
+        = DesktopEntryKeys(fs::path(BRIM_SOURCE_DIR) / "resources" / "brimtoller.desktop");
+    ASSERT_TRUE(keys.contains(QString::fromUtf8(c.key))) << c.key;
+    EXPECT_EQ(keys.value(QString::fromUtf8(c.key)), QString::fromUtf8(c.value));
+}
+
+const EntryKeyCase entryKeyCases[] = {
+    { "Name", "Name", "Brimtoller" },
+    { "ChineseName", "Name[zh_CN]", "Brimtoller" },
+    { "GenericName", "GenericName", "MP3 Resizer" },
+    { "ChineseGenericName", "GenericName[zh_CN]", "MP3 压缩工具" },
+    { "Comment", "Comment", "Make MP3 files smaller by re-encoding them" },
+    { "ChineseComment", "Comment[zh_CN]", "重新编码 MP3 文件，使其变小" },
+};
+
+INSTANTIATE_TEST_SUITE_P(Keys, DesktopEntryKey, testing::ValuesIn(entryKeyCases),
+    [](const auto &info) { return std::string(info.param.name); });
 
 } // namespace
