@@ -4,6 +4,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
+
 class QUrl;
 class QWidget;
 
@@ -20,7 +22,7 @@ struct MessageBoxSpec
 
 /// Everything the windows ask of the desktop around them: message boxes, the open-file dialog, the
 /// prompt for files from earlier runs, the beep, the taskbar alert, desktop notifications and the
-/// shell's open request.
+/// shell's open requests.
 /// The program uses QtDesktop; tests answer through a fake and check what would have been shown.
 class Desktop
 {
@@ -41,4 +43,8 @@ public:
     /// has no notification service.
     virtual void notify(const QString &summary, const QString &body) = 0;
     virtual void openUrl(const QUrl &url) = 0;
+    /// Hands `target`, a file's path or an address, to the desktop's launcher (xdg-open) and returns
+    /// at once. `done` is called once, later, with true when the launcher started and ended
+    /// successfully, and false when it could not be started, failed or crashed.
+    virtual void openWithLauncher(const QString &target, std::function<void(bool ok)> done) = 0;
 };

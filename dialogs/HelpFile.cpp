@@ -4,7 +4,8 @@
 
 #include <QDir>
 #include <QFileInfo>
-#include <QUrl>
+#include <QPointer>
+#include <QWidget>
 
 QString HelpFilePath(const QString &programFolder)
 {
@@ -16,13 +17,27 @@ QString HelpFilePath(const QString &programFolder)
     return QString();
 }
 
+namespace {
+
+void WarnNoHelp(QWidget *owner, Desktop &desktop)
+{
+    desktop.showMessage({ owner, QStringLiteral("对不起，该版本中帮助文件不可用：（"),
+        QStringLiteral("Brimtoller"), QMessageBox::Warning, QMessageBox::Ok, QMessageBox::NoButton });
+}
+
+} // namespace
+
 void OpenHelpFile(QWidget *owner, Desktop &desktop, const QString &programFolder)
 {
     const QString path = HelpFilePath(programFolder);
-    if (!path.isEmpty()) {
-        desktop.openUrl(QUrl::fromLocalFile(path));
+    if (path.isEmpty()) {
+        WarnNoHelp(owner, desktop);
         return;
     }
-    desktop.showMessage({ owner, QStringLiteral("对不起，该版本中帮助文件不可用：（"),
-        QStringLiteral("Brimtoller"), QMessageBox::Warning, QMessageBox::Ok, QMessageBox::NoButton });
+    // The launcher answers later; by then the window that asked may have closed, and the warning
+    // goes without an owner.
+    desktop.openWithLauncher(path, [owner = QPointer<QWidget>(owner), &desktop](bool ok) {
+        if (!ok)
+            WarnNoHelp(owner.data(), desktop);
+    });
 }

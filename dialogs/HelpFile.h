@@ -10,5 +10,7 @@ class QWidget;
 /// it.
 QString HelpFilePath(const QString &programFolder);
 
-/// Opens the help page in the desktop's browser, or warns, owned by `owner`, that it is missing.
+/// Opens the help page in the desktop's browser through the launcher, or warns, owned by `owner`,
+/// that there is no help: when the page is missing, and when the launcher cannot be started or
+/// fails.
 void OpenHelpFile(QWidget *owner, Desktop &desktop, const QString &programFolder);

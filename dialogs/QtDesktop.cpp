@@ -7,7 +7,11 @@
 #include <QDBusMessage>
 #include <QDesktopServices>
 #include <QFileDialog>
+#include <QProcess>
 #include <QUrl>
+
+#include <memory>
+#include <utility>
 
 QMessageBox::StandardButton QtDesktop::showMessage(const MessageBoxSpec &message)
 {
@@ -75,4 +79,33 @@ void QtDesktop::notify(const QString &summary, const QString &body)
 void QtDesktop::openUrl(const QUrl &url)
 {
     QDesktopServices::openUrl(url);
+}
+
+void QtDesktop::openWithLauncher(const QString &target, std::function<void(bool ok)> done)
+{
+    auto *launcher = new QProcess(&m_launchers);
+    // Whatever the launcher has to say goes where the program's own messages go.
+    launcher->setProcessChannelMode(QProcess::ForwardedChannels);
+    // Shared by both signals so that the answer goes out once: a crash is both an error and an end.
+    auto pending = std::make_shared<std::function<void(bool)>>(std::move(done));
+    auto report = [launcher, pending](bool ok) {
+        if (!*pending)
+            return;
+        const auto answer = std::exchange(*pending, nullptr);
+        launcher->deleteLater();
+        answer(ok);
+    };
+    // Queued, as a launcher that cannot be started is told of inside start() itself.
+    QObject::connect(
+        launcher, &QProcess::errorOccurred, &m_launchers,
+        [report](QProcess::ProcessError error) {
+            if (error == QProcess::FailedToStart)
+                report(false);
+        },
+        Qt::QueuedConnection);
+    QObject::connect(
+        launcher, &QProcess::finished, &m_launchers, [report](int exitCode, QProcess::ExitStatus status) {
+            report(status == QProcess::NormalExit && exitCode == 0);
+        });
+    launcher->start(QStringLiteral("xdg-open"), { target });
 }

@@ -2,8 +2,11 @@
 
 #include "Desktop.h"
 
+#include <QObject>
+
 /// The real desktop: Qt's message boxes and file dialog, the prompt dialog, the system beep, and
-/// notifications through the session bus's org.freedesktop.Notifications service.
+/// notifications through the session bus's org.freedesktop.Notifications service, and the launcher
+/// "xdg-open" found on the PATH.
 class QtDesktop : public Desktop
 {
 public:
@@ -15,4 +18,10 @@ public:
     void alert(QWidget *window) override;
     void notify(const QString &summary, const QString &body) override;
     void openUrl(const QUrl &url) override;
+    void openWithLauncher(const QString &target, std::function<void(bool ok)> done) override;
+
+private:
+    // Parent of the launcher processes still running. Going away first cuts their connections, so a
+    // launcher killed when the program ends reports to nobody.
+    QObject m_launchers;
 };

@@ -42,8 +42,9 @@ TEST_F(KeysTest, F1OpensTheHelpFileOrWarns)
 
     WriteBytes(dir / "program" / "Help.html", TextBytes("help"));
     w.Help1->trigger();
-    ASSERT_EQ(desktop.opened.size(), 1u);
-    EXPECT_EQ(desktop.opened[0], QUrl::fromLocalFile(environment.programFolder + "Help.html"));
+    ASSERT_EQ(desktop.launches.size(), 1u);
+    EXPECT_EQ(desktop.launches[0].target, environment.programFolder + "Help.html");
+    EXPECT_EQ(desktop.messages.size(), 1u) << "no warning once the launcher has opened it";
 }
 
 TEST_F(KeysTest, CtrlQClosesTheWindow)
@@ -82,7 +83,7 @@ TEST_F(KeysTest, IdleKeysDoNothingDuringARun)
     Release(&w, Qt::Key_O, Qt::ControlModifier);
     EXPECT_EQ(w.ListView1->rowCount(), 1);
     EXPECT_TRUE(desktop.messages.empty());
-    EXPECT_TRUE(desktop.opened.empty());
+    EXPECT_TRUE(desktop.launches.empty());
     EXPECT_EQ(desktop.dialogs.size(), 1u) << "only the dialog of the add";
 
     // Esc is the run's key: it asks to stop.

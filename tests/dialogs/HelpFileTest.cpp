@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <memory>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -45,10 +46,8 @@ TEST_P(HelpFileFolder, OpensTheHelpFileBesideTheProgram)
 
     OpenHelpFile(&owner, desktop, ProgramFolder(folder));
 
-    ASSERT_EQ(desktop.opened.size(), 1u);
-    const QUrl opened = desktop.opened.front();
-    EXPECT_TRUE(opened.isLocalFile());
-    EXPECT_EQ(opened.toLocalFile(), QString::fromStdString(helpFile.string()));
+    ASSERT_EQ(desktop.launches.size(), 1u);
+    EXPECT_EQ(desktop.launches.front().target, QString::fromStdString(helpFile.string()));
     EXPECT_TRUE(desktop.messages.empty());
 }
 
@@ -59,7 +58,7 @@ TEST_P(HelpFileFolder, WarnsOverTheOwnerWhenTheHelpFileIsMissing)
 
     OpenHelpFile(&owner, desktop, ProgramFolder(folder));
 
-    EXPECT_TRUE(desktop.opened.empty());
+    EXPECT_TRUE(desktop.launches.empty());
     ASSERT_EQ(desktop.messages.size(), 1u);
     const MessageBoxSpec &message = desktop.messages.front();
     EXPECT_EQ(message.owner, &owner);
@@ -110,15 +109,14 @@ TEST_P(HelpFileLayout, LooksBesideTheProgramThenInTheInstalledShareFolder)
     OpenHelpFile(&owner, desktop, ProgramFolder(dir / "bin"));
 
     if (c.opened == nullptr) {
-        EXPECT_TRUE(desktop.opened.empty());
+        EXPECT_TRUE(desktop.launches.empty());
         EXPECT_EQ(desktop.messages.size(), 1u);
         return;
     }
-    ASSERT_EQ(desktop.opened.size(), 1u);
+    ASSERT_EQ(desktop.launches.size(), 1u);
     EXPECT_TRUE(desktop.messages.empty());
-    // A clean file:// address of the page, without the "../" it was found through.
-    EXPECT_EQ(desktop.opened.front().scheme(), QStringLiteral("file"));
-    EXPECT_EQ(desktop.opened.front().toLocalFile(), QString::fromStdString((dir / c.opened).string()));
+    // A clean path of the page, without the "../" it was found through.
+    EXPECT_EQ(desktop.launches.front().target, QString::fromStdString((dir / c.opened).string()));
 }
 
 const LayoutCase layoutCases[] = {
@@ -139,7 +137,7 @@ TEST(OpenHelpFile, AFolderNamedHelpHtmlIsNoHelpFile)
     FakeDesktop desktop;
     QWidget owner;
     OpenHelpFile(&owner, desktop, ProgramFolder(dir.path()));
-    EXPECT_TRUE(desktop.opened.empty());
+    EXPECT_TRUE(desktop.launches.empty());
     EXPECT_EQ(desktop.messages.size(), 1u);
 }
 
@@ -156,10 +154,81 @@ TEST(OpenHelpFile, LooksForTheFileAgainOnEachCall)
     fs::remove(dir / "Help.html");
     OpenHelpFile(&second, desktop, ProgramFolder(dir.path()));
 
-    EXPECT_EQ(desktop.opened.size(), 1u);
+    EXPECT_EQ(desktop.launches.size(), 1u);
     ASSERT_EQ(desktop.messages.size(), 2u);
     EXPECT_EQ(desktop.messages[0].owner, &first);
     EXPECT_EQ(desktop.messages[1].owner, &second);
+}
+
+// How the launcher ends once it has the page, and whether the user is then told there is no help.
+struct LauncherCase
+{
+    const char *name;
+    bool launcherOk;
+    bool warns;
+};
+
+void PrintTo(const LauncherCase &c, std::ostream *os)
+{
+    *os << c.name;
+}
+
+class HelpFileLauncher : public testing::TestWithParam<LauncherCase>
+{
+};
+
+TEST_P(HelpFileLauncher, WarnsOverTheOwnerOnlyWhenTheLauncherFails)
+{
+    const LauncherCase &c = GetParam();
+    TempDir dir;
+    WriteBytes(dir / "Help.html", TextBytes("<html>"));
+    FakeDesktop desktop;
+    desktop.launcherAnswer = c.launcherOk;
+    QWidget owner;
+
+    OpenHelpFile(&owner, desktop, ProgramFolder(dir.path()));
+
+    ASSERT_EQ(desktop.launches.size(), 1u);
+    EXPECT_EQ(desktop.launches.front().target, QString::fromStdString((dir / "Help.html").string()));
+    EXPECT_TRUE(desktop.opened.empty());
+    if (!c.warns) {
+        EXPECT_TRUE(desktop.messages.empty());
+        return;
+    }
+    ASSERT_EQ(desktop.messages.size(), 1u);
+    const MessageBoxSpec &message = desktop.messages.front();
+    EXPECT_EQ(message.owner, &owner);
+    EXPECT_EQ(message.text, QStringLiteral("对不起，该版本中帮助文件不可用：（"));
+    EXPECT_EQ(message.caption, QStringLiteral("Brimtoller"));
+    EXPECT_EQ(message.icon, QMessageBox::Warning);
+    EXPECT_EQ(message.buttons, QMessageBox::StandardButtons(QMessageBox::Ok));
+}
+
+const LauncherCase launcherCases[] = {
+    { "LauncherOpensThePage", true, false },
+    { "LauncherFails", false, true },
+};
+
+INSTANTIATE_TEST_SUITE_P(Launcher, HelpFileLauncher, testing::ValuesIn(launcherCases),
+    [](const auto &info) { return std::string(info.param.name); });
+
+TEST(OpenHelpFile, WarnsOnlyWhenTheLauncherAnswersAndWithoutOwnerOnceItHasClosed)
+{
+    TempDir dir;
+    WriteBytes(dir / "Help.html", TextBytes("<html>"));
+    FakeDesktop desktop;
+    desktop.launcherAnswer.reset();
+    auto owner = std::make_unique<QWidget>();
+
+    OpenHelpFile(owner.get(), desktop, ProgramFolder(dir.path()));
+    ASSERT_EQ(desktop.launches.size(), 1u);
+    EXPECT_TRUE(desktop.messages.empty()) << "the launcher has not answered yet";
+
+    owner.reset();
+    desktop.launches.front().done(false);
+    ASSERT_EQ(desktop.messages.size(), 1u);
+    EXPECT_EQ(desktop.messages.front().owner, nullptr);
+    EXPECT_EQ(desktop.messages.front().text, QStringLiteral("对不起，该版本中帮助文件不可用：（"));
 }
 
 } // namespace

@@ -6,10 +6,13 @@
 
 #include <QAbstractButton>
 #include <QDialogButtonBox>
+#include <QEventLoop>
+#include <QFile>
 #include <QFileDialog>
 #include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -212,6 +215,128 @@ TEST_F(QtDesktopFiles, AFileThatDoesNotExistIsNotAccepted)
     });
     EXPECT_TRUE(desktop.chooseFiles(&owner, folder(), QStringLiteral("MP3 文件  (*.mp3)")).isEmpty());
     EXPECT_TRUE(stillOpen);
+}
+
+// ---- the launcher -------------------------------------------------------------------------------
+
+// The process's PATH holds only a folder of the test's own, for as long as the object lives.
+class PathGuard
+{
+public:
+    explicit PathGuard(const fs::path &folder)
+        : m_saved(qgetenv("PATH"))
+        , m_hadPath(qEnvironmentVariableIsSet("PATH"))
+    {
+        qputenv("PATH", QFile::encodeName(QString::fromStdString(folder.string())));
+    }
+    ~PathGuard()
+    {
+        if (m_hadPath)
+            qputenv("PATH", m_saved);
+        else
+            qunsetenv("PATH");
+    }
+    PathGuard(const PathGuard &) = delete;
+    PathGuard &operator=(const PathGuard &) = delete;
+
+private:
+    QByteArray m_saved;
+    bool m_hadPath;
+};
+
+// A stand-in "xdg-open" that notes its argument in `note` and then does what `ending` says. Only the
+// shell's own commands are used, as the PATH holds nothing else.
+void WriteLauncher(const fs::path &folder, const fs::path &note, const char *ending)
+{
+    const fs::path script = folder / "xdg-open";
+    WriteBytes(
+        script, TextBytes("#!/bin/sh\nprintf '%s' \"$1\" > '" + note.string() + "'\n" + ending + "\n"));
+    fs::permissions(script, fs::perms::owner_all);
+}
+
+struct LauncherCase
+{
+    const char *name;
+    const char *ending; // the script's last line; nullptr: there is no launcher on the PATH
+    bool ok;
+};
+
+void PrintTo(const LauncherCase &c, std::ostream *os)
+{
+    *os << c.name;
+}
+
+class QtDesktopLauncher : public testing::TestWithParam<LauncherCase>
+{
+};
+
+TEST_P(QtDesktopLauncher, RunsXdgOpenWithTheTargetAndAnswersOnceWhenItHasEnded)
+{
+    const LauncherCase &c = GetParam();
+    TempDir dir;
+    fs::create_directory(dir / "bin");
+    const fs::path note = dir / "target";
+    if (c.ending != nullptr)
+        WriteLauncher(dir / "bin", note, c.ending);
+    const QString target = QString::fromStdString((dir / "帮助 页.html").string());
+    PathGuard path(dir / "bin");
+    QtDesktop desktop;
+
+    int answers = 0;
+    bool answer = !c.ok;
+    QEventLoop loop;
+    desktop.openWithLauncher(target, [&](bool ok) {
+        ++answers;
+        answer = ok;
+        loop.quit();
+    });
+    EXPECT_EQ(answers, 0) << "the call does not wait for the launcher";
+    // Only a guard against a launcher that never ends.
+    QTimer::singleShot(60000, &loop, &QEventLoop::quit);
+    if (answers == 0)
+        loop.exec();
+    QCoreApplication::processEvents();
+
+    EXPECT_EQ(answers, 1);
+    EXPECT_EQ(answer, c.ok);
+    if (c.ending != nullptr) {
+        const Bytes noted = ReadBytes(note);
+        EXPECT_EQ(QString::fromUtf8(
+                      reinterpret_cast<const char *>(noted.data()), static_cast<qsizetype>(noted.size())),
+            target);
+    }
+}
+
+const LauncherCase launcherCases[] = {
+    { "ExitsZero", "exit 0", true },
+    { "ExitsOne", "exit 1", false },
+    { "ToolMissing", "exit 3", false },
+    { "Killed", "kill -KILL $$", false },
+    { "NotOnThePath", nullptr, false },
+};
+
+INSTANTIATE_TEST_SUITE_P(Endings, QtDesktopLauncher, testing::ValuesIn(launcherCases),
+    [](const auto &info) { return std::string(info.param.name); });
+
+TEST(QtDesktop, ALauncherStillRunningWhenTheProgramEndsAnswersNobody)
+{
+    TempDir dir;
+    fs::create_directory(dir / "bin");
+    const fs::path note = dir / "target";
+    // Waits for a line that never comes.
+    WriteLauncher(dir / "bin", note, "read line");
+    PathGuard path(dir / "bin");
+    int answers = 0;
+    {
+        QtDesktop desktop;
+        desktop.openWithLauncher(QStringLiteral("/srv/Help.html"), [&](bool) { ++answers; });
+        // Until the launcher has noted its argument, so that it is surely running.
+        for (int wait = 0; wait < 3000 && (!fs::exists(note) || fs::file_size(note) == 0); ++wait)
+            QTest::qWait(20);
+        ASSERT_TRUE(fs::exists(note) && fs::file_size(note) > 0) << "the launcher did not start";
+    }
+    QCoreApplication::processEvents();
+    EXPECT_EQ(answers, 0);
 }
 
 } // namespace

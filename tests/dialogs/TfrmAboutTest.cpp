@@ -277,7 +277,7 @@ TEST_F(AboutBoxTest, F1WarnsOverTheBoxWithoutAHelpFile)
     EXPECT_EQ(desktop.messages.front().caption, QStringLiteral("Brimtoller"));
     EXPECT_EQ(desktop.messages.front().icon, QMessageBox::Warning);
     EXPECT_EQ(desktop.messages.front().owner, &box);
-    EXPECT_TRUE(desktop.opened.empty());
+    EXPECT_TRUE(desktop.launches.empty());
 }
 
 TEST_F(AboutBoxTest, F1OpensTheHelpFileBesideTheProgram)
@@ -288,9 +288,9 @@ TEST_F(AboutBoxTest, F1OpensTheHelpFileBesideTheProgram)
         TypeKey(&box, Qt::Key_F1);
         TypeKey(&box, Qt::Key_Escape);
     });
-    ASSERT_EQ(desktop.opened.size(), 1u);
-    EXPECT_EQ(
-        desktop.opened.front(), QUrl::fromLocalFile(QString::fromStdString((dir / "Help.html").string())));
+    ASSERT_EQ(desktop.launches.size(), 1u);
+    EXPECT_EQ(desktop.launches.front().target, QString::fromStdString((dir / "Help.html").string()));
+    EXPECT_TRUE(desktop.opened.empty());
     EXPECT_TRUE(desktop.messages.empty());
 }
 

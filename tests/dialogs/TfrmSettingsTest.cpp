@@ -639,11 +639,11 @@ TEST_P(SettingsHelp, OpensTheHelpFileOrWarnsOverTheDialog)
     EXPECT_TRUE(openAfterHelp);
     EXPECT_EQ(result, QDialog::Rejected);
     if (c.helpFilePresent) {
-        ASSERT_EQ(desktop.opened.size(), 1u);
-        EXPECT_EQ(desktop.opened.front(), QUrl::fromLocalFile(QString::fromStdString(helpFile.string())));
+        ASSERT_EQ(desktop.launches.size(), 1u);
+        EXPECT_EQ(desktop.launches.front().target, QString::fromStdString(helpFile.string()));
         EXPECT_TRUE(desktop.messages.empty());
     } else {
-        EXPECT_TRUE(desktop.opened.empty());
+        EXPECT_TRUE(desktop.launches.empty());
         ASSERT_EQ(desktop.messages.size(), 1u);
         const MessageBoxSpec &message = desktop.messages.front();
         EXPECT_EQ(message.text, QStringLiteral("对不起，该版本中帮助文件不可用：（"));

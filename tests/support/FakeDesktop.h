@@ -6,12 +6,14 @@
 
 #include <deque>
 #include <functional>
+#include <optional>
+#include <utility>
 #include <vector>
 
 /// Stands in for the desktop in widget tests: records every message box, file dialog, prompt, beep,
-/// alert, notification and shell request, and answers from queues the test fills. A message box without a
-/// queued answer takes its default button (or OK); a file dialog without one is cancelled; a prompt without
-/// one answers "No".
+/// alert, notification, shell request and launcher request, and answers from queues the test fills. A message
+/// box without a queued answer takes its default button (or OK); a file dialog without one is cancelled; a
+/// prompt without one answers "No".
 class FakeDesktop : public Desktop
 {
 public:
@@ -65,6 +67,12 @@ public:
         notifications.push_back({ summary, body });
     }
     void openUrl(const QUrl &url) override { opened.push_back(url); }
+    void openWithLauncher(const QString &target, std::function<void(bool ok)> done) override
+    {
+        launches.push_back({ target, std::move(done) });
+        if (launcherAnswer)
+            launches.back().done(*launcherAnswer);
+    }
 
     struct FileDialog
     {
@@ -97,4 +105,11 @@ public:
     std::vector<QWidget *> alerts;
     std::vector<Notification> notifications;
     std::vector<QUrl> opened;
+    struct Launch
+    {
+        QString target;
+        std::function<void(bool ok)> done; // a test without launcherAnswer answers through it
+    };
+    std::vector<Launch> launches;
+    std::optional<bool> launcherAnswer = true; // how the launcher ends at once; none: left to the test
 };
