@@ -4,6 +4,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <optional>
+
 class QUrl;
 class QWidget;
 
@@ -19,8 +21,8 @@ struct MessageBoxSpec
 };
 
 /// Everything the windows ask of the desktop around them: message boxes, the open-file dialog, the
-/// prompt for files from earlier runs, the beep, the taskbar alert, desktop notifications and the
-/// shell's open request.
+/// prompt for files from earlier runs, the beep, the taskbar alert, the task's progress on the task bar,
+/// desktop notifications and the shell's open request.
 /// The program uses QtDesktop; tests answer through a fake and check what would have been shown.
 class Desktop
 {
@@ -40,5 +42,8 @@ public:
     /// A notification on the desktop, for a user who is looking elsewhere; nothing when the desktop
     /// has no notification service.
     virtual void notify(const QString &summary, const QString &body) = 0;
+    /// The run's total progress (0 to 1) on the program's task-bar entry, for the docks that show it;
+    /// no value takes the progress off the entry again.
+    virtual void showTaskProgress(std::optional<double> progress) = 0;
     virtual void openUrl(const QUrl &url) = 0;
 };

@@ -3,7 +3,8 @@
 #include "Desktop.h"
 
 /// The real desktop: Qt's message boxes and file dialog, the prompt dialog, the system beep, and
-/// notifications through the session bus's org.freedesktop.Notifications service.
+/// notifications through the session bus's org.freedesktop.Notifications service, and the task's
+/// progress as the launcher-entry Update signal that docks and task managers listen for.
 class QtDesktop : public Desktop
 {
 public:
@@ -14,5 +15,6 @@ public:
     void beep() override;
     void alert(QWidget *window) override;
     void notify(const QString &summary, const QString &body) override;
+    void showTaskProgress(std::optional<double> progress) override;
     void openUrl(const QUrl &url) override;
 };
