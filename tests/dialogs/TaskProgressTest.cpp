@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <optional>
+#include <ostream>
 #include <vector>
 
 namespace {
@@ -49,6 +50,11 @@ struct TaskProgressCase
     double progress; // as the dock receives it
     bool visible;
 };
+
+void PrintTo(const TaskProgressCase &c, std::ostream *out)
+{
+    *out << c.name;
+}
 
 class TaskProgressBus : public testing::TestWithParam<TaskProgressCase>
 {
