@@ -43,15 +43,26 @@ FileListView::FileListView(QWidget *parent)
     setEditTriggers(QAbstractItemView::NoEditTriggers);
     setAllColumnsShowFocus(true);
     setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
-    // Grid lines between rows and columns.
+    // Grid lines between rows and columns, in the palette's colours (see changeEvent).
     setStyleSheet(QStringLiteral(
-        "QTreeView::item { border-right: 1px solid #d8d8d8; border-bottom: 1px solid #d8d8d8; }"));
+        "QTreeView::item { border-right: 1px solid palette(mid); border-bottom: 1px solid palette(mid); }"));
     setContextMenuPolicy(Qt::CustomContextMenu);
     // Files come from file managers; nothing is dragged out of or within the list.
     setAcceptDrops(true);
     setDragDropMode(QAbstractItemView::DropOnly);
     setDropIndicatorShown(false);
     viewport()->setAcceptDrops(true);
+}
+
+void FileListView::changeEvent(QEvent *event)
+{
+    QTreeView::changeEvent(event);
+    // The style sheet's palette colours are taken when it is applied: a new palette applies it anew.
+    if (event->type() == QEvent::PaletteChange && !m_reapplyingStyleSheet) {
+        m_reapplyingStyleSheet = true;
+        setStyleSheet(styleSheet());
+        m_reapplyingStyleSheet = false;
+    }
 }
 
 void FileListView::setRowSelected(int row, bool selected)

@@ -41,6 +41,7 @@ signals:
     void pathsDropped(const QStringList &paths);
 
 protected:
+    void changeEvent(QEvent *event) override;
     void mouseReleaseEvent(QMouseEvent *event) override;
     void dragEnterEvent(QDragEnterEvent *event) override;
     void dragMoveEvent(QDragMoveEvent *event) override;
@@ -51,4 +52,5 @@ private:
     bool acceptsDrop(const QDropEvent *event) const;
 
     FileListModel *m_model;
+    bool m_reapplyingStyleSheet = false;
 };
