@@ -43,7 +43,7 @@ FileListView::FileListView(QWidget *parent)
     setEditTriggers(QAbstractItemView::NoEditTriggers);
     setAllColumnsShowFocus(true);
     setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
-    // Grid lines between rows and columns, in the palette's colours (see changeEvent).
+    // Grid lines between rows and columns, in the palette's colours (see followPalette).
     setStyleSheet(QStringLiteral(
         "QTreeView::item { border-right: 1px solid palette(mid); border-bottom: 1px solid palette(mid); }"));
     setContextMenuPolicy(Qt::CustomContextMenu);
@@ -54,15 +54,14 @@ FileListView::FileListView(QWidget *parent)
     viewport()->setAcceptDrops(true);
 }
 
-void FileListView::changeEvent(QEvent *event)
+void FileListView::followPalette()
 {
-    QTreeView::changeEvent(event);
-    // The style sheet's palette colours are taken when it is applied: a new palette applies it anew.
-    if (event->type() == QEvent::PaletteChange && !m_reapplyingStyleSheet) {
-        m_reapplyingStyleSheet = true;
-        setStyleSheet(styleSheet());
-        m_reapplyingStyleSheet = false;
-    }
+    // The style sheet fixes the list's palette when it is applied, and its palette(...) colours with
+    // it: the list takes its parent's palette again and the style sheet is applied anew.
+    const QString sheet = styleSheet();
+    setStyleSheet(QString());
+    setPalette(QPalette());
+    setStyleSheet(sheet);
 }
 
 void FileListView::setRowSelected(int row, bool selected)

@@ -30,6 +30,8 @@ public:
     QString text(int row, int column) const { return m_model->text(row, column); }
     bool isChecked(int row) const { return m_model->isChecked(row); }
     void setChecked(int row, bool checked) { m_model->setChecked(row, checked); }
+    /// Takes the parent's palette again, the grid lines' colours with it; for a palette change.
+    void followPalette();
     /// Selects or deselects a whole row, leaving the others as they are.
     void setRowSelected(int row, bool selected);
     /// The numbers of the selected rows, lowest first.
@@ -41,7 +43,6 @@ signals:
     void pathsDropped(const QStringList &paths);
 
 protected:
-    void changeEvent(QEvent *event) override;
     void mouseReleaseEvent(QMouseEvent *event) override;
     void dragEnterEvent(QDragEnterEvent *event) override;
     void dragMoveEvent(QDragMoveEvent *event) override;
@@ -52,5 +53,4 @@ private:
     bool acceptsDrop(const QDropEvent *event) const;
 
     FileListModel *m_model;
-    bool m_reapplyingStyleSheet = false;
 };

@@ -371,8 +371,10 @@ void TfrmMain::Exit1Click()
 void TfrmMain::changeEvent(QEvent *event)
 {
     QMainWindow::changeEvent(event);
-    if (event->type() == QEvent::PaletteChange && lblDone != nullptr)
+    if (event->type() == QEvent::PaletteChange && lblDone != nullptr) {
         showDoneInLinkColour();
+        ListView1->followPalette();
+    }
 }
 
 void TfrmMain::showDoneInLinkColour()

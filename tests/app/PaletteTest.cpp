@@ -2,7 +2,9 @@
 // a light one.
 #include "MainWindowFixture.h"
 
+#include <QImage>
 #include <QPalette>
+#include <QPixmap>
 #include <QRegularExpression>
 
 #include <optional>
@@ -108,6 +110,36 @@ TEST_P(PaletteTest, DoneCountFollowsAPaletteChange)
     // The new palette reaches the widgets through posted events.
     QCoreApplication::sendPostedEvents();
     EXPECT_EQ(w.lblDone->palette().color(QPalette::WindowText), QColor(0xc0, 0x40, 0x80));
+}
+
+// How many pixels of the list's rows have exactly this colour.
+int PixelsOf(FileListView *list, const QColor &colour)
+{
+    const QImage image = list->viewport()->grab().toImage();
+    int count = 0;
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x)
+            count += image.pixelColor(x, y).rgb() == colour.rgb() ? 1 : 0;
+    }
+    return count;
+}
+
+TEST_P(PaletteTest, GridLinesFollowThePalette)
+{
+    TfrmMain &w = open();
+    add({ song("a.mp3"), song("b.mp3") });
+    const QColor mid = w.ListView1->palette().color(QPalette::Mid);
+    const int lines = PixelsOf(w.ListView1, mid);
+    EXPECT_GT(lines, w.ListView1->viewport()->width()) << "at least one row's line across the list";
+
+    QPalette other = QApplication::palette();
+    const QColor newMid(0x12, 0x9a, 0x34);
+    other.setColor(QPalette::Mid, newMid);
+    QApplication::setPalette(other);
+    QCoreApplication::sendPostedEvents();
+    // The same lines in the new colour; the text's edges may happen to have the old one here and there.
+    EXPECT_GT(PixelsOf(w.ListView1, newMid), lines * 9 / 10);
+    EXPECT_LT(PixelsOf(w.ListView1, mid), lines / 10) << "the lines left the old colour";
 }
 
 INSTANTIATE_TEST_SUITE_P(Palettes, PaletteTest,
