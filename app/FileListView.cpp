@@ -43,15 +43,25 @@ FileListView::FileListView(QWidget *parent)
     setEditTriggers(QAbstractItemView::NoEditTriggers);
     setAllColumnsShowFocus(true);
     setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
-    // Grid lines between rows and columns.
+    // Grid lines between rows and columns, in the palette's colours (see followPalette).
     setStyleSheet(QStringLiteral(
-        "QTreeView::item { border-right: 1px solid #d8d8d8; border-bottom: 1px solid #d8d8d8; }"));
+        "QTreeView::item { border-right: 1px solid palette(mid); border-bottom: 1px solid palette(mid); }"));
     setContextMenuPolicy(Qt::CustomContextMenu);
     // Files come from file managers; nothing is dragged out of or within the list.
     setAcceptDrops(true);
     setDragDropMode(QAbstractItemView::DropOnly);
     setDropIndicatorShown(false);
     viewport()->setAcceptDrops(true);
+}
+
+void FileListView::followPalette()
+{
+    // The style sheet fixes the list's palette when it is applied, and its palette(...) colours with
+    // it: the list takes its parent's palette again and the style sheet is applied anew.
+    const QString sheet = styleSheet();
+    setStyleSheet(QString());
+    setPalette(QPalette());
+    setStyleSheet(sheet);
 }
 
 void FileListView::setRowSelected(int row, bool selected)

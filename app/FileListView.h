@@ -30,6 +30,8 @@ public:
     QString text(int row, int column) const { return m_model->text(row, column); }
     bool isChecked(int row) const { return m_model->isChecked(row); }
     void setChecked(int row, bool checked) { m_model->setChecked(row, checked); }
+    /// Takes the parent's palette again, the grid lines' colours with it; for a palette change.
+    void followPalette();
     /// Selects or deselects a whole row, leaving the others as they are.
     void setRowSelected(int row, bool selected);
     /// The numbers of the selected rows, lowest first.

@@ -144,9 +144,7 @@ void TfrmMain::buildControls()
     connect(ComboBox1, &QComboBox::activated, this, &TfrmMain::ComboBox1Change);
 
     lblDone = MakeLabel("lblDone", QStringLiteral("完成文件："));
-    QPalette navy = lblDone->palette();
-    navy.setColor(QPalette::WindowText, QColor(0, 0, 128));
-    lblDone->setPalette(navy);
+    showDoneInLinkColour();
     TabControl1->place(lblDone, { 763, 191, 129, 14 }, topRight);
 
     Label6 = MakeLabel("Label6", QStringLiteral("模式："));
@@ -368,6 +366,23 @@ void TfrmMain::closeEvent(QCloseEvent *event)
 void TfrmMain::Exit1Click()
 {
     close();
+}
+
+void TfrmMain::changeEvent(QEvent *event)
+{
+    QMainWindow::changeEvent(event);
+    if (event->type() == QEvent::PaletteChange && lblDone != nullptr) {
+        showDoneInLinkColour();
+        ListView1->followPalette();
+    }
+}
+
+void TfrmMain::showDoneInLinkColour()
+{
+    // The count of files done stands out in the palette's link colour, whatever the palette.
+    QPalette palette = lblDone->palette();
+    palette.setColor(QPalette::WindowText, this->palette().color(QPalette::Link));
+    lblDone->setPalette(palette);
 }
 
 void TfrmMain::showEvent(QShowEvent *event)

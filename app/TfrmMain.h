@@ -121,8 +121,11 @@ public:
     /// What a row's estimate needs right now: the selected preset's bitrate, the tag the transfer will
     /// write, and whether the encoder mixes down to mono.
     RowEstimateChoices estimateChoices() const;
+    /// Gives lblDone the link colour of the window's current palette.
+    void showDoneInLinkColour();
 
 protected:
+    void changeEvent(QEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
     void showEvent(QShowEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
@@ -186,7 +189,7 @@ public:
     QLabel *lblFileDone;
     QLabel *lblEstTime;
     QLabel *lblElapTime;
-    QLabel *lblDone;
+    QLabel *lblDone = nullptr;
     QLabel *Label1;
     QLabel *Label2;
     QLabel *Label3;

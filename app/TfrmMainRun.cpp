@@ -101,6 +101,7 @@ void TfrmMain::connectRun()
         showEncoding(report.id, report.filePercent);
         ShowProgress(report.filePercent, report.totalPercent, QFileInfo(rowSource(report.id)).fileName(),
             report.estimatedSeconds);
+        m_desktop.showTaskProgress(report.totalPercent / 100.0);
     });
     connect(m_run.get(), &ResizeRun::fileFinished, this, &TfrmMain::fileFinished);
     connect(m_run.get(), &ResizeRun::stopFailed, this, [this] {
@@ -182,6 +183,8 @@ void TfrmMain::fileFinished(const FileOutcome &outcome)
 
 void TfrmMain::runFinished(const RunSummary &summary)
 {
+    // Off the task bar before any box of the end shows.
+    m_desktop.showTaskProgress(std::nullopt);
     // Asked first: a box of the end would take the focus.
     const bool lookingElsewhere = !isActiveWindow();
     const QString summaryText = RunSummaryText(summary);

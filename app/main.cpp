@@ -49,6 +49,8 @@ int main(int argc, char **argv)
     }
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Brimtoller"));
+    // Docks match the window and its task-bar progress to brimtoller.desktop by this name.
+    QGuiApplication::setDesktopFileName(QStringLiteral("brimtoller"));
     QTranslator qtTranslation;
     if (!PrepareStandardDialogs(qtTranslation))
         std::fputs(

@@ -5,6 +5,7 @@
 #include <QStringList>
 
 #include <functional>
+#include <optional>
 
 class QUrl;
 class QWidget;
@@ -21,8 +22,8 @@ struct MessageBoxSpec
 };
 
 /// Everything the windows ask of the desktop around them: message boxes, the open-file dialog, the
-/// prompt for files from earlier runs, the beep, the taskbar alert, desktop notifications and the
-/// shell's open requests.
+/// prompt for files from earlier runs, the beep, the taskbar alert, the task's progress on the task bar,
+/// desktop notifications and the shell's open requests.
 /// The program uses QtDesktop; tests answer through a fake and check what would have been shown.
 class Desktop
 {
@@ -42,6 +43,9 @@ public:
     /// A notification on the desktop, for a user who is looking elsewhere; nothing when the desktop
     /// has no notification service.
     virtual void notify(const QString &summary, const QString &body) = 0;
+    /// The run's total progress (0 to 1) on the program's task-bar entry, for the docks that show it;
+    /// no value takes the progress off the entry again.
+    virtual void showTaskProgress(std::optional<double> progress) = 0;
     virtual void openUrl(const QUrl &url) = 0;
     /// Hands `target`, a file's path or an address, to the desktop's launcher (xdg-open) and returns
     /// at once. `done` is called once, later, with true when the launcher started and ended

@@ -9,6 +9,9 @@
 #include <QFileDialog>
 #include <QProcess>
 #include <QUrl>
+#include <QVariantMap>
+
+#include <algorithm>
 
 #include <memory>
 #include <utility>
@@ -74,6 +77,21 @@ void QtDesktop::notify(const QString &summary, const QString &body)
          << QVariantMap() << -1;
     // Sent without waiting for the reply: a missing service only makes an error reply nobody reads.
     bus.send(call);
+}
+
+void QtDesktop::showTaskProgress(std::optional<double> progress)
+{
+    QDBusConnection bus = QDBusConnection::sessionBus();
+    if (!bus.isConnected())
+        return;
+    QDBusMessage signal = QDBusMessage::createSignal(QStringLiteral("/com/brimtoller/LauncherEntry"),
+        QStringLiteral("com.canonical.Unity.LauncherEntry"), QStringLiteral("Update"));
+    // The entry is named by the desktop file the program was started from (brimtoller.desktop).
+    QVariantMap properties;
+    properties.insert(QStringLiteral("progress"), progress ? std::clamp(*progress, 0.0, 1.0) : 0.0);
+    properties.insert(QStringLiteral("progress-visible"), progress.has_value());
+    signal << QStringLiteral("application://brimtoller.desktop") << properties;
+    bus.send(signal);
 }
 
 void QtDesktop::openUrl(const QUrl &url)

@@ -5,7 +5,8 @@
 #include <QObject>
 
 /// The real desktop: Qt's message boxes and file dialog, the prompt dialog, the system beep, and
-/// notifications through the session bus's org.freedesktop.Notifications service, and the launcher
+/// notifications through the session bus's org.freedesktop.Notifications service, the task's progress
+/// as the launcher-entry Update signal that docks and task managers listen for, and the launcher
 /// "xdg-open" found on the PATH.
 class QtDesktop : public Desktop
 {
@@ -17,6 +18,7 @@ public:
     void beep() override;
     void alert(QWidget *window) override;
     void notify(const QString &summary, const QString &body) override;
+    void showTaskProgress(std::optional<double> progress) override;
     void openUrl(const QUrl &url) override;
     void openWithLauncher(const QString &target, std::function<void(bool ok)> done) override;
 

@@ -913,4 +913,64 @@ INSTANTIATE_TEST_SUITE_P(Polls, ProgressTest,
             { 50, 25, 400 } }),
     [](const testing::TestParamInfo<ProgressCase> &info) { return info.param.name; });
 
+// The task bar's entry carries the run's total progress while it lasts and loses it when the run
+// ends, whichever way it ends.
+TEST_F(RunTest, TaskBarEntryFollowsACompletedRun)
+{
+    TfrmMain &w = open();
+    add({ song("a.mp3"), song("slow.mp3", "long.mp3") });
+    w.ComboBox1->setCurrentIndex(10);
+    w.Button1Click();
+    ASSERT_TRUE(waitForIdle());
+    ASSERT_EQ(desktop.beeps, 1) << "the run completed";
+
+    ASSERT_GE(desktop.taskProgress.size(), 3u) << "reports during the run and the clearing after it";
+    EXPECT_EQ(desktop.taskProgress.back(), std::nullopt) << "taken off after the run";
+    const std::vector<std::optional<double>> during(
+        desktop.taskProgress.begin(), desktop.taskProgress.end() - 1);
+    double last = 0.0;
+    bool rose = false;
+    for (const std::optional<double> &value : during) {
+        ASSERT_TRUE(value.has_value()) << "only the end takes the progress off";
+        EXPECT_GE(*value, 0.0);
+        EXPECT_LE(*value, 1.0);
+        EXPECT_GE(*value, last) << "the total never goes back";
+        rose = rose || *value > last;
+        last = *value;
+    }
+    EXPECT_TRUE(rose) << "the total rose during the run";
+}
+
+TEST_F(RunTest, TaskBarEntryLosesTheProgressOfAStoppedRun)
+{
+    TfrmMain &w = open();
+    add({ song("slow.mp3", "long.mp3"), song("after.mp3") });
+    w.ComboBox1->setCurrentIndex(10);
+    w.Button1Click();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return w.PBar->value() > 0; }, 30000));
+    ASSERT_FALSE(desktop.taskProgress.empty());
+    ASSERT_TRUE(desktop.taskProgress.back().has_value()) << "shown while the run lasts";
+    EXPECT_NEAR(*desktop.taskProgress.back(), w.PBarTotal->value() / 100.0, 1e-9);
+
+    desktop.answers = { QMessageBox::Yes };
+    w.ToolButton5->click();
+    ASSERT_TRUE(waitForIdle());
+    ASSERT_FALSE(desktop.taskProgress.empty());
+    EXPECT_EQ(desktop.taskProgress.back(), std::nullopt);
+    expectIdleLook();
+}
+
+TEST_F(RunTest, TaskBarEntryLosesTheProgressOfAFailedRun)
+{
+    environment.encoder = dir / "program" / "lame"; // a file that is not a program
+    WriteBytes(environment.encoder, TextBytes("not a program"));
+    TfrmMain &w = open();
+    add({ song("a.mp3") });
+    w.Button1Click();
+    ASSERT_TRUE(waitForIdle());
+    ASSERT_EQ(desktop.messages.size(), 1u) << "the run failed";
+    ASSERT_FALSE(desktop.taskProgress.empty());
+    EXPECT_EQ(desktop.taskProgress.back(), std::nullopt);
+}
+
 } // namespace

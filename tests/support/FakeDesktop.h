@@ -11,9 +11,9 @@
 #include <vector>
 
 /// Stands in for the desktop in widget tests: records every message box, file dialog, prompt, beep,
-/// alert, notification, shell request and launcher request, and answers from queues the test fills. A message
-/// box without a queued answer takes its default button (or OK); a file dialog without one is cancelled; a
-/// prompt without one answers "No".
+/// alert, notification, task-bar progress, shell request and launcher request, and answers from queues the
+/// test fills. A message box without a queued answer takes its default button (or OK); a file dialog without
+/// one is cancelled; a prompt without one answers "No".
 class FakeDesktop : public Desktop
 {
 public:
@@ -66,6 +66,7 @@ public:
     {
         notifications.push_back({ summary, body });
     }
+    void showTaskProgress(std::optional<double> progress) override { taskProgress.push_back(progress); }
     void openUrl(const QUrl &url) override { opened.push_back(url); }
     void openWithLauncher(const QString &target, std::function<void(bool ok)> done) override
     {
@@ -104,6 +105,7 @@ public:
     int beeps = 0;
     std::vector<QWidget *> alerts;
     std::vector<Notification> notifications;
+    std::vector<std::optional<double>> taskProgress; // each report in order; no value: taken off
     std::vector<QUrl> opened;
     struct Launch
     {
