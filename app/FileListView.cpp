@@ -1,5 +1,7 @@
 #include "FileListView.h"
 
+#include <QKeyEvent>
+
 #include <QDropEvent>
 #include <QHeaderView>
 #include <QItemSelectionModel>
@@ -98,6 +100,25 @@ void FileListView::mouseReleaseEvent(QMouseEvent *event)
 bool FileListView::acceptsDrop(const QDropEvent *event) const
 {
     return isEnabled() && !LocalPaths(event->mimeData()).isEmpty();
+}
+
+// Space gives every selected row the opposite of the current row's check, as file managers and mail
+// programs do, instead of toggling the current row alone.
+void FileListView::keyPressEvent(QKeyEvent *event)
+{
+    const QModelIndex current = currentIndex();
+    if (event->key() != Qt::Key_Space || event->modifiers() != Qt::NoModifier || !current.isValid()) {
+        QTreeView::keyPressEvent(event);
+        return;
+    }
+    const bool checked = !m_model->isChecked(current.row());
+    std::vector<int> rows = selectedRowNumbers();
+    if (rows.empty())
+        rows.push_back(current.row());
+    for (const int row : rows)
+        m_model->setChecked(row, checked);
+    event->accept();
+    emit checksToggled();
 }
 
 void FileListView::dragEnterEvent(QDragEnterEvent *event)

@@ -39,11 +39,14 @@ public:
 
 signals:
     void mouseClicked();
+    /// Space changed the check boxes of the selected rows.
+    void checksToggled();
     /// Local files and folders dropped on the list, in the order the drop gave them.
     void pathsDropped(const QStringList &paths);
 
 protected:
     void mouseReleaseEvent(QMouseEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
     void dragEnterEvent(QDragEnterEvent *event) override;
     void dragMoveEvent(QDragMoveEvent *event) override;
     void dragLeaveEvent(QDragLeaveEvent *event) override;

@@ -115,6 +115,7 @@ void TfrmMain::buildControls()
     TabControl1->place(
         ListView1, { 16, 15, 733, 347 }, Qt::LeftEdge | Qt::TopEdge | Qt::RightEdge | Qt::BottomEdge);
     connect(ListView1, &FileListView::mouseClicked, this, &TfrmMain::ListView1Click);
+    connect(ListView1, &FileListView::checksToggled, this, &TfrmMain::ListView1Click);
     connect(ListView1, &FileListView::pathsDropped, this, &TfrmMain::ListView1DragDrop);
     connect(ListView1, &QWidget::customContextMenuRequested, this,
         [this](const QPoint &at) { PopupMenu1->exec(ListView1->viewport()->mapToGlobal(at)); });

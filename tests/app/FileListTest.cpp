@@ -5,6 +5,7 @@
 #include "TfrmYesNo.h"
 
 #include <QAction>
+#include <QItemSelectionModel>
 #include <QToolButton>
 
 namespace {
@@ -63,6 +64,32 @@ TEST_F(FileListTest, AddedFilesBecomeCheckedRows)
     EXPECT_EQ(cell(3, 0), folder + "four.mp3");
     w.ListView1Click();
     EXPECT_EQ(panel(1), "总计文件：4");
+    EXPECT_EQ(w.lblDone->text(), "文件完成： 0 /   4");
+}
+
+// Space gives every selected row the opposite of the current row's check, and the counts follow.
+TEST_F(FileListTest, SpaceTogglesTheSelectedRowsAndTheCountsFollow)
+{
+    TfrmMain &w = open();
+    add({ song("a.mp3"), song("b.mp3"), song("c.mp3"), song("d.mp3") });
+    w.ListView1->setChecked(2, false);
+    w.ListView1Click();
+    QItemSelectionModel *selection = w.ListView1->selectionModel();
+    selection->setCurrentIndex(w.ListView1->rows()->index(1, 0), QItemSelectionModel::NoUpdate);
+    w.ListView1->setRowSelected(1, true);
+    w.ListView1->setRowSelected(2, true);
+
+    QTest::keyClick(w.ListView1, Qt::Key_Space);
+    EXPECT_EQ((std::vector<bool> { w.ListView1->isChecked(0), w.ListView1->isChecked(1),
+                  w.ListView1->isChecked(2), w.ListView1->isChecked(3) }),
+        (std::vector<bool> { true, false, false, true }))
+        << "the current row was checked: every selected row is unchecked";
+    EXPECT_EQ(w.lblDone->text(), "文件完成： 0 /   2");
+    EXPECT_EQ(panel(2), "文件完成： 0 /   2");
+
+    QTest::keyClick(w.ListView1, Qt::Key_Space);
+    EXPECT_TRUE(w.ListView1->isChecked(1));
+    EXPECT_TRUE(w.ListView1->isChecked(2));
     EXPECT_EQ(w.lblDone->text(), "文件完成： 0 /   4");
 }
 
