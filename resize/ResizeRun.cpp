@@ -14,6 +14,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <map>
 #include <set>
 
 #include <fcntl.h>
@@ -74,9 +75,14 @@ std::vector<bool> Collisions(const std::vector<RunItem> &items)
     std::vector<std::filesystem::path> caseless;
     std::vector<std::size_t> caselessItems;
     const MountInfo mounts = MountInfo::ReadOwn();
+    std::map<std::filesystem::path, bool> folderIgnoresCase; // most items share a few folders
     for (std::size_t i = 0; i < items.size(); ++i) {
         targets.push_back(items[i].target);
-        if (mounts.KindOf(FolderOf(items[i].target)).ignoresCase) {
+        const std::filesystem::path folder = FolderOf(items[i].target);
+        auto known = folderIgnoresCase.find(folder);
+        if (known == folderIgnoresCase.end())
+            known = folderIgnoresCase.emplace(folder, mounts.KindOf(folder).ignoresCase).first;
+        if (known->second) {
             caseless.push_back(items[i].target);
             caselessItems.push_back(i);
         }
@@ -92,8 +98,8 @@ std::vector<bool> Collisions(const std::vector<RunItem> &items)
 }
 
 // A result's permission bits are its source's, but never executable, set-user or set-group; its group
-// is the source's where the user may set it.
-void TakeSourceMode(const std::filesystem::path &result, const std::filesystem::path &source)
+// is the source's where the user may set it; with `keepTime`, so is its modification time.
+void TakeFromSource(const std::filesystem::path &result, const std::filesystem::path &source, bool keepTime)
 {
     struct stat info = {};
     if (::stat(source.c_str(), &info) != 0)
@@ -103,19 +109,10 @@ void TakeSourceMode(const std::filesystem::path &result, const std::filesystem::
         return;
     [[maybe_unused]] const int grouped = ::fchown(fd, static_cast<uid_t>(-1), info.st_gid);
     ::fchmod(fd, info.st_mode & 0666);
-    ::close(fd);
-}
-
-void TakeSourceTime(const std::filesystem::path &result, const std::filesystem::path &source)
-{
-    struct stat info = {};
-    if (::stat(source.c_str(), &info) != 0)
-        return;
-    const int fd = ::open(result.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
-    if (fd < 0)
-        return;
-    const struct timespec times[2] = { info.st_atim, info.st_mtim };
-    ::futimens(fd, times);
+    if (keepTime) {
+        const struct timespec times[2] = { info.st_atim, info.st_mtim };
+        ::futimens(fd, times);
+    }
     ::close(fd);
 }
 
@@ -540,9 +537,7 @@ void ResizeRun::finishJob(Job &job)
         report(outcome);
         return;
     }
-    TakeSourceMode(job.output->temporary(), job.item.source);
-    if (m_settings.keepTimes || m_settings.replace)
-        TakeSourceTime(job.output->temporary(), job.item.source);
+    TakeFromSource(job.output->temporary(), job.item.source, m_settings.keepTimes || m_settings.replace);
     if (m_settings.replace) {
         const ReplaceOutcome replaced
             = ReplaceWithResult(job.item.source, job.output->temporary(), TrashEnvironment::FromProcess());
