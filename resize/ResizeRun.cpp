@@ -2,15 +2,15 @@
 
 #include "EncoderArguments.h"
 #include "EncoderProcess.h"
-#include "FrameChain.h"
+#include "FileWork.h"
 #include "ReplaceWithResult.h"
-#include "ResultCheck.h"
 #include "ResultFile.h"
 #include "ResultFolder.h"
 #include "ResultPlacement.h"
 #include "RunProgress.h"
-#include "SourceAnalysis.h"
-#include "TagTransfer.h"
+
+#include <QFutureWatcher>
+#include <QtConcurrent/QtConcurrentRun>
 
 #include <algorithm>
 #include <cerrno>
@@ -22,13 +22,6 @@
 #include <unistd.h>
 
 namespace {
-
-std::int64_t SizeOnDisk(const std::filesystem::path &path)
-{
-    std::error_code error;
-    const auto size = std::filesystem::file_size(path, error);
-    return error ? 0 : static_cast<std::int64_t>(size);
-}
 
 // The file system a folder lies in; 0 when it cannot be found.
 dev_t DeviceOf(const std::filesystem::path &folder)
@@ -97,34 +90,29 @@ std::vector<bool> Collisions(const std::vector<RunItem> &items)
     return collides;
 }
 
-// A result's permission bits are its source's, but never executable, set-user or set-group; its group
-// is the source's where the user may set it; with `keepTime`, so is its modification time.
-void TakeFromSource(const std::filesystem::path &result, const std::filesystem::path &source, bool keepTime)
-{
-    struct stat info = {};
-    if (::stat(source.c_str(), &info) != 0)
-        return;
-    const int fd = ::open(result.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
-    if (fd < 0)
-        return;
-    [[maybe_unused]] const int grouped = ::fchown(fd, static_cast<uid_t>(-1), info.st_gid);
-    ::fchmod(fd, info.st_mode & 0666);
-    if (keepTime) {
-        const struct timespec times[2] = { info.st_atim, info.st_mtim };
-        ::futimens(fd, times);
-    }
-    ::close(fd);
-}
-
 } // namespace
 
-/// One file on its way through the encoder.
+/// One file on its way: its source is read on a worker, then its encoder runs, then its result is finished
+/// on a worker.
 struct ResizeRun::Job
 {
+    enum class Phase {
+        Preparing, // its source is walked
+        Encoding, // from the start of its encoder until the encoder has ended
+        Finishing, // its result is checked, tagged and put in place
+    };
+
     RunItem item;
-    // Declared before the process, so that the encoder is gone before its temporary goes.
-    std::unique_ptr<ResultFile> output;
+    Phase phase = Phase::Preparing;
+    // Shared with the work on the worker thread, which may outlive the job when the run is aborted.
+    std::shared_ptr<std::atomic<bool>> stop = std::make_shared<std::atomic<bool>>(false);
+    std::shared_ptr<ResultFile> output;
+    // Declared after the output, so that the encoder is gone before its temporary goes.
     std::unique_ptr<EncoderProcess> process;
+    QFutureWatcher<PreparedFile> preparing;
+    QFutureWatcher<FileOutcome> finishing;
+    std::optional<PreparedFile> prepared; // the walk has returned; acted on by the next pump
+    std::optional<FileOutcome> finished; // the finishing has returned; acted on by the next pump
     FrameChain chain; // the source's, which the result must match
     std::int64_t sourceBytes = 0;
     double estimate = 0.0; // the estimated size of its result
@@ -219,7 +207,10 @@ void ResizeRun::abort()
     m_pollTimer.stop();
     m_state.StopRequested = true;
     m_state.Running = false;
-    // Each encoder is killed and reaped as its process object goes.
+    // Each encoder is killed and reaped as its process object goes; a walk on the worker ends at once,
+    // a result being finished there is finished.
+    for (const auto &job : m_jobs)
+        *job->stop = true;
     m_jobs.clear();
 }
 
@@ -227,7 +218,7 @@ std::vector<qint64> ResizeRun::encoderProcessIds() const
 {
     std::vector<qint64> ids;
     for (const auto &job : m_jobs) {
-        if (job->process->pid() != 0)
+        if (job->process && job->process->pid() != 0)
             ids.push_back(job->process->pid());
     }
     return ids;
@@ -273,8 +264,7 @@ bool ResizeRun::step()
     if (const auto failed
         = std::find_if(m_jobs.begin(), m_jobs.end(), [](const auto &job) { return job->startFailed; });
         failed != m_jobs.end()) {
-        const std::unique_ptr<Job> job = std::move(*failed);
-        m_jobs.erase(failed);
+        const std::unique_ptr<Job> job = takeJob(failed);
         m_ending = Ending::Failure;
         endEveryEncoder();
         FileOutcome outcome = outcomeOf(job->item, FileOutcome::Kind::EncoderNotStarted);
@@ -283,23 +273,45 @@ bool ResizeRun::step()
         return true;
     }
 
+    // A file whose source has been read: its encoder starts once starts are no longer held, unless the
+    // run is ending, in which case the file counts as never reached.
+    const bool ending = m_ending != Ending::None || m_state.StopRequested;
+    if (const auto prepared = std::find_if(
+            m_jobs.begin(), m_jobs.end(), [](const auto &job) { return job->prepared.has_value(); });
+        prepared != m_jobs.end() && (ending || !m_startsHeld)) {
+        std::unique_ptr<Job> job = takeJob(prepared);
+        if (!ending)
+            startEncoder(std::move(job));
+        return true;
+    }
+
+    // A file whose result has been dealt with.
+    if (const auto finished = std::find_if(
+            m_jobs.begin(), m_jobs.end(), [](const auto &job) { return job->finished.has_value(); });
+        finished != m_jobs.end()) {
+        const std::unique_ptr<Job> job = takeJob(finished);
+        report(*job->finished);
+        return true;
+    }
+
     // An encoder that ended by itself: its file is finished, whatever else is going on.
     if (const auto ended
         = std::find_if(m_jobs.begin(), m_jobs.end(), [](const auto &job) { return job->ended; });
         ended != m_jobs.end()) {
-        measure(**ended);
+        Job &job = **ended;
+        job.ended = false;
+        measure(job);
         showProgress();
-        const std::unique_ptr<Job> job = std::move(*ended);
-        m_jobs.erase(ended);
-        finishJob(*job);
+        finishEncoding(job);
+        if (job.phase != Job::Phase::Finishing)
+            takeJob(ended);
         return true;
     }
 
     if (const auto killed
         = std::find_if(m_jobs.begin(), m_jobs.end(), [](const auto &job) { return job->gone; });
         killed != m_jobs.end()) {
-        const std::unique_ptr<Job> job = std::move(*killed);
-        m_jobs.erase(killed);
+        const std::unique_ptr<Job> job = takeJob(killed);
         FileOutcome outcome = outcomeOf(job->item, FileOutcome::Kind::Stopped);
         outcome.sourceBytes = job->sourceBytes;
         report(outcome);
@@ -330,12 +342,21 @@ bool ResizeRun::step()
         return false;
     }
 
-    if (m_ending == Ending::None && !m_startsHeld && static_cast<int>(m_jobs.size()) < m_settings.jobs
-        && startNextFile())
+    // A file whose result is being finished leaves its place to the next file.
+    const auto busy = std::count_if(
+        m_jobs.begin(), m_jobs.end(), [](const auto &job) { return job->phase != Job::Phase::Finishing; });
+    if (m_ending == Ending::None && !m_startsHeld && busy < m_settings.jobs && startNextFile())
         return true;
     if (m_jobs.empty() && (m_next >= m_items.size() || m_ending == Ending::Drain))
         finish();
     return false;
+}
+
+std::unique_ptr<ResizeRun::Job> ResizeRun::takeJob(std::vector<std::unique_ptr<Job>>::iterator at)
+{
+    std::unique_ptr<Job> job = std::move(*at);
+    m_jobs.erase(at);
+    return job;
 }
 
 // Begins the next item's file; true when an item was dealt with.
@@ -386,51 +407,53 @@ bool ResizeRun::startNextFile()
 }
 
 // Walks, estimates and checks one file, then starts its encoder.
+// Reads the file's source on a worker; startEncoder goes on once that is done.
 void ResizeRun::beginFile(const RunItem &item)
 {
     auto job = std::make_unique<Job>();
     job->item = item;
-    const std::filesystem::path &source = item.source;
-    job->sourceBytes = SizeOnDisk(source);
+    Job *const raw = job.get();
+    connect(&raw->preparing, &QFutureWatcher<PreparedFile>::finished, this, [this, raw] {
+        raw->prepared = raw->preparing.result();
+        schedulePump();
+    });
+    raw->preparing.setFuture(QtConcurrent::run(
+        [item, settings = m_settings, stop = raw->stop] { return PrepareFile(item, settings, *stop); }));
+    m_jobs.push_back(std::move(job));
+}
 
-    // The frame chain decides what the encoder is given: its layer, whether it must resample,
-    // and where its audio starts. Fewer than two frames is nothing to re-encode.
-    job->chain = WalkFrameChain(source);
-    const FrameChain &chain = job->chain;
-    const EncoderOptions options { m_settings.bitrate, m_settings.quality, m_settings.channelMode };
-    const bool resample = chain.firstHeader && chain.firstHeader->lowSampleRate() && m_settings.bitrate > 160;
-    if (!chain.usable() || EncoderArguments(resample, chain.layer(), options, source, item.target).empty()) {
-        FileOutcome outcome = outcomeOf(item, FileOutcome::Kind::NoStream);
+// Checks the free space for a file whose source has been read, then starts its encoder.
+void ResizeRun::startEncoder(std::unique_ptr<Job> job)
+{
+    const RunItem &item = job->item;
+    const PreparedFile prepared = std::move(*job->prepared);
+    job->prepared.reset();
+    job->chain = prepared.chain;
+    job->sourceBytes = prepared.sourceBytes;
+    job->estimate = prepared.estimate;
+    job->expectedSize = prepared.expectedSize;
+    if (prepared.refused) {
+        FileOutcome outcome = outcomeOf(item, *prepared.refused);
         outcome.sourceBytes = job->sourceBytes;
         report(outcome);
         return;
     }
 
-    // This file's own estimate: what its result will hold and what the encoder's output grows to.
-    // The free space must hold it and the results still being written into the same file system.
-    const bool mono = m_settings.channelMode == ChannelMode::Mono;
-    const SourceAnalysis analysis = AnalyseSource(source);
-    if (analysis.header) {
-        const EstimateBasis basis = analysis.basis();
-        job->estimate
-            = static_cast<double>(EstimateResultBytes(basis, m_settings.bitrate, item.resultTagBytes, mono));
-        job->expectedSize = static_cast<float>(ExpectedEncoderOutputBytes(basis, m_settings.bitrate, mono));
-    } else {
-        job->estimate = static_cast<double>(analysis.fileSize);
-        job->expectedSize = static_cast<float>(analysis.fileSize);
-    }
-    if (m_settings.minSaving
-        && !SavesEnough(job->sourceBytes, static_cast<std::int64_t>(job->estimate), *m_settings.minSaving)) {
-        FileOutcome outcome = outcomeOf(item, FileOutcome::Kind::SkippedNotSmaller);
+    // The folder results go into may have gone while the source was read.
+    if (!m_settings.resultFolder.empty() && !ResultFolderUsable(m_settings.resultFolder)) {
+        FileOutcome outcome = outcomeOf(item, FileOutcome::Kind::ResultFolderMissing);
         outcome.sourceBytes = job->sourceBytes;
+        outcome.folder = m_settings.resultFolder;
         report(outcome);
         return;
     }
+    // The free space must hold this file's result and those still being written into the same file system
+    // (a finished encoder's output already takes its room).
     const std::filesystem::path folder = FolderOf(item.target);
     job->device = DeviceOf(folder);
     double needed = job->estimate;
     for (const auto &running : m_jobs) {
-        if (running->device == job->device)
+        if (running->phase == Job::Phase::Encoding && running->device == job->device)
             needed += running->estimate;
     }
     const std::optional<std::uint64_t> free = m_diskFree(folder);
@@ -453,7 +476,7 @@ void ResizeRun::beginFile(const RunItem &item)
     // A result that replaces its source is made beside the file the source's name leads to.
     std::error_code unresolved;
     const std::filesystem::path resolved = std::filesystem::canonical(item.source, unresolved);
-    job->output = std::make_unique<ResultFile>(m_settings.replace && !unresolved ? resolved : item.target);
+    job->output = std::make_shared<ResultFile>(m_settings.replace && !unresolved ? resolved : item.target);
     if (!job->output->created()) {
         FileOutcome outcome = outcomeOf(item, FileOutcome::Kind::NotWritable);
         outcome.sourceBytes = job->sourceBytes;
@@ -463,12 +486,15 @@ void ResizeRun::beginFile(const RunItem &item)
     }
     // Bytes before the first frame that look like a header would make the encoder start there and
     // cut the file short; it then gets the audio from the first frame on through its standard input.
+    const FrameChain &chain = job->chain;
     std::optional<StandardInput> input;
     if (chain.encoderSyncsEarly)
-        input = StandardInput { source, chain.firstFrameOffset };
+        input = StandardInput { item.source, chain.firstFrameOffset };
+    const EncoderOptions options { m_settings.bitrate, m_settings.quality, m_settings.channelMode };
     const auto arguments = EncoderArguments(
-        resample, chain.layer(), options, source, job->output->temporary(), input.has_value());
+        prepared.resample, chain.layer(), options, item.source, job->output->temporary(), input.has_value());
 
+    job->phase = Job::Phase::Encoding;
     job->process = std::make_unique<EncoderProcess>();
     job->process->setGuard(m_guard);
     Job *const raw = job.get();
@@ -502,8 +528,10 @@ void ResizeRun::beginFile(const RunItem &item)
         m_pollTimer.start();
 }
 
-void ResizeRun::finishJob(Job &job)
+// An encoder has ended by itself: a failure is reported at once, a result is finished on a worker.
+void ResizeRun::finishEncoding(Job &job)
 {
+    job.running = false;
     FileOutcome outcome = outcomeOf(job.item, FileOutcome::Kind::Done);
     outcome.sourceBytes = job.sourceBytes;
     outcome.seconds = m_elapsed - job.startSeconds;
@@ -516,59 +544,15 @@ void ResizeRun::finishJob(Job &job)
         report(outcome);
         return;
     }
-    // The encoder's exit code proves nothing: the result must be as long as its source.
-    const FrameChain result = WalkFrameChain(job.output->temporary());
-    if (CheckResult(job.chain, result) != ResultCheck::Matches) {
-        job.output->discard();
-        outcome.kind = FileOutcome::Kind::TooShort;
-        outcome.resultDuration = result.usable() ? result.durationSeconds : 0.0;
-        outcome.sourceDuration = job.chain.durationSeconds;
-        report(outcome);
-        return;
-    }
-    // The encoder copied the source's ID3v2 tag; it gives way to the tag the result keeps.
-    const bool tagged = TransferTags(job.item.source, job.output->temporary(), m_settings.keepWholeTag);
-    // Only a result that saves enough, tags included, takes the place of whatever lies under its name.
-    if (const std::int64_t resultBytes = SizeOnDisk(job.output->temporary());
-        m_settings.minSaving && !SavesEnough(job.sourceBytes, resultBytes, *m_settings.minSaving)) {
-        job.output->discard();
-        outcome.kind = FileOutcome::Kind::SkippedTooLittleSaving;
-        outcome.savingPercent = SavingPercent(job.sourceBytes, resultBytes);
-        report(outcome);
-        return;
-    }
-    TakeFromSource(job.output->temporary(), job.item.source, m_settings.keepTimes || m_settings.replace);
-    if (m_settings.replace) {
-        const ReplaceOutcome replaced
-            = ReplaceWithResult(job.item.source, job.output->temporary(), TrashEnvironment::FromProcess());
-        if (!replaced.ok() && replaced.path.filename().string().ends_with(".brim-replacing")) {
-            // The result took the source's name; only the original's last move is still to come.
-            job.output->release();
-        } else if (!replaced.ok()) {
-            job.output->discard();
-            outcome.kind = FileOutcome::Kind::NotReplaced;
-            outcome.error = replaced.error;
-            outcome.folder = replaced.path;
-            report(outcome);
-            return;
-        }
-        job.output->release();
-        outcome.kind = tagged ? FileOutcome::Kind::Done : FileOutcome::Kind::TagNotWritten;
-        outcome.resultBytes = SizeOnDisk(job.item.source);
-        report(outcome);
-        return;
-    }
-    errno = 0;
-    if (!job.output->commit()) {
-        outcome.error = errno;
-        job.output->discard();
-        outcome.kind = FileOutcome::Kind::NotWritable;
-        report(outcome);
-        return;
-    }
-    outcome.kind = tagged ? FileOutcome::Kind::Done : FileOutcome::Kind::TagNotWritten;
-    outcome.resultBytes = SizeOnDisk(job.item.target);
-    report(outcome);
+    job.phase = Job::Phase::Finishing;
+    Job *const raw = &job;
+    connect(&job.finishing, &QFutureWatcher<FileOutcome>::finished, this, [this, raw] {
+        raw->finished = raw->finishing.result();
+        schedulePump();
+    });
+    job.finishing.setFuture(
+        QtConcurrent::run([item = job.item, settings = m_settings, chain = job.chain, output = job.output,
+                              outcome] { return FinishFile(item, settings, chain, *output, outcome); }));
 }
 
 // How far a result has grown since the last poll.
@@ -602,8 +586,9 @@ void ResizeRun::showProgress()
 void ResizeRun::endEveryEncoder()
 {
     for (const auto &job : m_jobs) {
+        *job->stop = true;
         // An encoder that has already ended is finished normally by the next step.
-        if (!job->ended && !job->process->terminate())
+        if (job->phase == Job::Phase::Encoding && !job->ended && !job->process->terminate())
             job->gone = true;
     }
 }

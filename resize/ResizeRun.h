@@ -19,9 +19,11 @@
 /// It is given all its input once, by `start`, and reports through its signals; it knows nothing of
 /// who shows them. The run is driven by the event loop on the thread that lives as long as the
 /// program: the encoders' signals and a poll every 300 ms. Up to `RunSettings::jobs` encoders run at
-/// once; items start in the order given. Between two steps the event loop turns, so a front end can
-/// ask the run to stop, which the run carries out at once. A slot may open a modal box: what happens
-/// meanwhile is handled when it returns, and signals never nest.
+/// once; items start in the order given. Each file's source is read before its encoder starts, and its
+/// result checked, tagged and put in place after, on a worker thread (see FileWork), so that a file of
+/// many gigabytes never holds up the event loop. Between two steps the event loop turns, so a front end
+/// can ask the run to stop, which the run carries out at once, a walk over a source included. A slot may open
+/// a modal box: what happens meanwhile is handled when it returns, and signals never nest.
 class ResizeRun : public QObject
 {
     Q_OBJECT
@@ -88,7 +90,9 @@ private:
     bool step();
     bool startNextFile();
     void beginFile(const RunItem &item);
-    void finishJob(Job &job);
+    void startEncoder(std::unique_ptr<Job> job);
+    void finishEncoding(Job &job);
+    std::unique_ptr<Job> takeJob(std::vector<std::unique_ptr<Job>>::iterator at);
     void measure(Job &job);
     void showProgress();
     void endEveryEncoder();
