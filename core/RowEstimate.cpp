@@ -21,3 +21,16 @@ void EstimateRow(FileRow &row, const RowEstimateChoices &choices)
     row.estimate
         = AnalyseFile(LocalPath(row.source), choices.bitrate, choices.resultTagBytes, choices.monoOutput);
 }
+
+void ReestimateRow(FileRow &row, const RowEstimateChoices &choices)
+{
+    FileEstimate &estimate = row.estimate;
+    if (!estimate.basis)
+        return;
+    const bool positive = choices.bitrate > 0;
+    estimate.size.resultBytes = positive
+        ? EstimateResultBytes(*estimate.basis, choices.bitrate, estimate.resultTagBytes, choices.monoOutput)
+        : 0;
+    estimate.size.encoderOutputBytes
+        = positive ? ExpectedEncoderOutputBytes(*estimate.basis, choices.bitrate, choices.monoOutput) : 0;
+}

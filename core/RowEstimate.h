@@ -21,3 +21,8 @@ FileRow MakeRow(const QString &fullPath, const RowEstimateChoices &choices);
 
 /// Estimates the row's file anew; the other fields stay as they are.
 void EstimateRow(FileRow &row, const RowEstimateChoices &choices);
+
+/// The row's estimate at `choices` from what its latest estimate kept, without reading the file (its
+/// result's tag size stays as it was). For the start of a run: the run reads each file itself when it
+/// reaches it, away from the window's thread, and a file of many gigabytes must not hold up the window.
+void ReestimateRow(FileRow &row, const RowEstimateChoices &choices);

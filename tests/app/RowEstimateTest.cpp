@@ -115,4 +115,29 @@ TEST(EstimateRowTest, RenewsOnlyTheEstimate)
     EXPECT_TRUE(row.sourceBytes.has_value());
 }
 
+TEST(ReestimateRowTest, GivesWhatAReadingWouldWithoutReadingTheFile)
+{
+    TempDir dir;
+    const fs::path path = dir / "song.mp3";
+    CopySong(path);
+    FileRow row = MakeRow(PathText(path), { 80, [](const fs::path &) { return std::int64_t { 300 }; } });
+    for (const RowEstimateChoices &choices :
+        { RowEstimateChoices { 160 }, RowEstimateChoices { 32, {}, true }, RowEstimateChoices { 0 } }) {
+        SCOPED_TRACE(choices.bitrate);
+        const FileEstimate read = AnalyseFile(
+            path, choices.bitrate, [](const fs::path &) { return 300; }, choices.monoOutput);
+        ReestimateRow(row, choices);
+        EXPECT_EQ(row.estimate.size.resultBytes, read.size.resultBytes);
+        EXPECT_EQ(row.estimate.size.encoderOutputBytes, read.size.encoderOutputBytes);
+        EXPECT_EQ(row.estimate.outcome, EstimateOutcome::Estimated);
+    }
+    // The file is not looked at again: one that went keeps the figures of its latest reading.
+    ReestimateRow(row, { 96 });
+    const SizeEstimate before = row.estimate.size;
+    fs::remove(path);
+    ReestimateRow(row, { 96 });
+    EXPECT_EQ(row.estimate.size.resultBytes, before.resultBytes);
+    EXPECT_EQ(row.estimate.outcome, EstimateOutcome::Estimated);
+}
+
 } // namespace
