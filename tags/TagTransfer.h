@@ -39,8 +39,9 @@ struct TagTransferResult
 using NewResultFile = std::function<int()>;
 
 /// Gives the encoder's result the tag of its source, on descriptors the caller opened: `source`
-/// for reading, `result` for reading and writing. Both are used only at explicit offsets (their
-/// file offsets neither matter nor move), nothing is opened by name, and no descriptor is closed.
+/// for reading, `result` for reading and writing, and not for appending (Linux's pwrite appends
+/// on such a descriptor whatever the offset). Both are used only at explicit offsets (their file
+/// offsets neither matter nor move), nothing is opened by name, and no descriptor is closed.
 ///
 /// The tags are those the path version below describes. Where they go:
 /// - An ID3v2 tag replaces the ID3v2 tags the result starts with (the encoder's copy of the
@@ -55,8 +56,8 @@ using NewResultFile = std::function<int()>;
 /// Everything that can fail short of a write (reading the source and the result, building the
 /// tag) is done before the first write. When not ok with `error` 0 (a tag too large for ID3v2)
 /// nothing was written. A failed write reports its errno: an appended record is cut off again,
-/// so a failure there leaves the result as it was, but a failed in-place tag write (rare: the
-/// room is already on disk) leaves the result's start damaged, and a failed rewrite leaves part
+/// so a failure there leaves the result as it was, but a failed in-place tag write (rare: it
+/// overwrites bytes the file already has) leaves the result's start damaged, and a failed rewrite leaves part
 /// of it in the new file. Either way the caller must not use those files as a tagged result.
 ///
 /// Nothing is flushed: the caller flushes the file it keeps (the result, or the new file when
