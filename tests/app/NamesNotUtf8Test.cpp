@@ -160,4 +160,42 @@ TEST_F(NamesNotUtf8Test, AFileTrulyNamedWithTheReplacementCharacterComesFromTheD
                 "/lost\uFFFD.mp3”的名称不是有效的 UTF-8 文本，无法从文件对话框添加；请把它们拖到列表中。"));
 }
 
+struct TextCase
+{
+    const char *name;
+    const char *bytes;
+    const char *text; // UTF-8
+    bool valid;
+};
+
+void PrintTo(const TextCase &c, std::ostream *os)
+{
+    *os << c.name;
+}
+
+class PathTextTest : public testing::TestWithParam<TextCase>
+{
+};
+
+TEST_P(PathTextTest, EveryByteThatIsNotPartOfUtf8BecomesOneReplacementCharacter)
+{
+    const TextCase &c = GetParam();
+    bool valid = !c.valid;
+    EXPECT_EQ(PathText(c.bytes, &valid), QString::fromUtf8(c.text));
+    EXPECT_EQ(valid, c.valid);
+}
+
+INSTANTIATE_TEST_SUITE_P(Names, PathTextTest,
+    testing::Values(TextCase { "Ascii", "/music/song.mp3", "/music/song.mp3", true },
+        TextCase { "Chinese", "/音乐/歌 1.mp3", "/音乐/歌 1.mp3", true },
+        TextCase { "FourByteCharacter", "\xf0\x9f\x8e\xb5.mp3", "\U0001F3B5.mp3", true },
+        TextCase { "ReplacementCharacterItself", "caf\xef\xbf\xbd.mp3", "caf\uFFFD.mp3", true },
+        TextCase { "Latin1", "/alb\xfcm/caf\xe9.mp3", "/alb\uFFFDm/caf\uFFFD.mp3", false },
+        TextCase { "CutOffCharacter", "a\xe4\xb8 b", "a\uFFFD\uFFFD b", false },
+        TextCase { "CutOffAtTheEnd", "a\xe4\xb8", "a\uFFFD\uFFFD", false },
+        TextCase { "Overlong", "\xc0\xaf", "\uFFFD\uFFFD", false },
+        TextCase { "Surrogate", "\xed\xa0\x80", "\uFFFD\uFFFD\uFFFD", false },
+        TextCase { "PastTheLastCodePoint", "\xf4\x90\x80\x80", "\uFFFD\uFFFD\uFFFD\uFFFD", false }),
+    [](const testing::TestParamInfo<TextCase> &info) { return std::string(info.param.name); });
+
 } // namespace
