@@ -69,7 +69,8 @@ int main(int argc, char **argv)
     if (!window.encoderFound())
         return 0;
     // Before the window is first shown, as the files had been dropped on it. From the bytes of argv,
-    // which QApplication has rid of its own options: its texts would lose names that are not UTF-8.
+    // which QApplication has taken its own options out of: its texts would lose names that are not
+    // UTF-8.
     std::error_code noFolder; // the arguments are then taken as they are
     window.AddDroppedPaths(CommandLinePaths(
         std::vector<std::string>(argv + 1, argv + argc), std::filesystem::current_path(noFolder)));

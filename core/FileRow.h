@@ -30,8 +30,8 @@ struct RowStatus
 struct FileRow
 {
     std::filesystem::path source; // full path of the source file
-    std::filesystem::path
-        target; // full path of the result: the source without its last four bytes + ".lite.mp3"
+    /// Full path of the result: the source without its last four bytes + ".lite.mp3".
+    std::filesystem::path target;
     std::optional<std::int64_t> sourceBytes; // the source's length; nothing when it could not be opened
     /// The latest estimate, at the preset selected then; it keeps what the estimate at any other
     /// preset needs, so that no further reading of the file is needed.
