@@ -78,8 +78,8 @@ std::vector<RunItem> TfrmMain::runItems() const
     for (int i = 0; i < rows->rowCount(); ++i) {
         const FileRow &row = rows->row(i);
         if (row.checked)
-            items.push_back(RunItem { i, LocalPath(row.source), LocalPath(row.target), row.estimate.basis,
-                row.estimate.resultTagBytes });
+            items.push_back(
+                RunItem { i, row.source, row.target, row.estimate.basis, row.estimate.resultTagBytes });
     }
     return items;
 }
