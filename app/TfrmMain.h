@@ -146,6 +146,7 @@ private:
     void buildToolBar();
     void buildStatusBar();
     void setListCommandsEnabled(bool enabled);
+    /// The folder the add-files dialog opens in: the one the settings keep.
     QString addDialogFolder() const;
     /// The number of the list's current row; -1 when there is none.
     int currentRow() const;
