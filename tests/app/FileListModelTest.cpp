@@ -418,7 +418,8 @@ TEST_P(SortRowsTest, ReordersTheRowsThemselvesAndEverythingFollows)
     ASSERT_EQ(model.rowCount(), 4);
     for (int row = 0; row < 4; ++row) {
         const FileRow &was = original[static_cast<std::size_t>(c.rows[static_cast<std::size_t>(row)])];
-        EXPECT_EQ(model.text(row, FileListModel::SourceColumn), was.source) << "row " << row;
+        EXPECT_EQ(model.text(row, FileListModel::SourceColumn).toStdString(), was.source.toStdString())
+            << "row " << row;
         EXPECT_EQ(model.isChecked(row), was.source != "/m/a.mp3") << "the check goes with its row";
     }
     for (int old = 0; old < 4; ++old) {
