@@ -8,6 +8,8 @@
 #include <QLocale>
 
 #include <algorithm>
+#include <numeric>
+#include <optional>
 
 namespace {
 
@@ -42,6 +44,28 @@ QString StatusText(const RowStatus &status)
         return status.outcome ? OutcomeStatus(*status.outcome) : QString();
     }
     return QString();
+}
+
+// The old row numbers in the order of their rows' keys; equal keys keep their order either way.
+template<typename KeyOf>
+std::vector<int> SortedRowNumbers(const std::vector<FileRow> &rows, KeyOf keyOf, Qt::SortOrder order)
+{
+    // Each key is made once: a status text built at every comparison would cost more than the sort.
+    std::vector<decltype(keyOf(rows.front()))> keys;
+    keys.reserve(rows.size());
+    for (const FileRow &row : rows)
+        keys.push_back(keyOf(row));
+    std::vector<int> numbers(rows.size());
+    std::iota(numbers.begin(), numbers.end(), 0);
+    const auto key = [&keys](int row) -> const auto &
+    {
+        return keys[static_cast<std::size_t>(row)];
+    };
+    if (order == Qt::AscendingOrder)
+        std::stable_sort(numbers.begin(), numbers.end(), [&](int a, int b) { return key(a) < key(b); });
+    else
+        std::stable_sort(numbers.begin(), numbers.end(), [&](int a, int b) { return key(b) < key(a); });
+    return numbers;
 }
 
 } // namespace
@@ -121,8 +145,13 @@ Qt::ItemFlags FileListModel::flags(const QModelIndex &index) const
 
 QVariant FileListModel::headerData(int section, Qt::Orientation orientation, int role) const
 {
-    if (orientation == Qt::Horizontal && role == Qt::DisplayRole && section >= 0 && section < ColumnCount)
-        return Heading(section);
+    if (orientation == Qt::Horizontal && section >= 0 && section < ColumnCount) {
+        if (role == Qt::DisplayRole)
+            return Heading(section);
+        // A header clicked for the first time sorts ascending, whatever the style's habit.
+        if (role == Qt::InitialSortOrderRole)
+            return Qt::AscendingOrder;
+    }
     return QAbstractTableModel::headerData(section, orientation, role);
 }
 
@@ -214,16 +243,70 @@ void FileListModel::removeRowNumbers(std::vector<int> rows)
         ++kept;
     }
     m_rows.resize(kept);
+    movePersistentIndexes(newRow);
+    emit layoutChanged({}, QAbstractItemModel::NoLayoutChangeHint);
+}
+
+void FileListModel::movePersistentIndexes(const std::vector<int> &newRow)
+{
     const QModelIndexList from = persistentIndexList();
     QModelIndexList to;
     to.reserve(from.size());
     for (const QModelIndex &index : from) {
-        const int row
-            = index.row() >= 0 && index.row() < count ? newRow[static_cast<std::size_t>(index.row())] : -1;
+        const auto old = static_cast<std::size_t>(index.row());
+        const int row = index.row() >= 0 && old < newRow.size() ? newRow[old] : -1;
         to.append(row >= 0 ? this->index(row, index.column()) : QModelIndex());
     }
     changePersistentIndexList(from, to);
-    emit layoutChanged({}, QAbstractItemModel::NoLayoutChangeHint);
+}
+
+void FileListModel::sort(int column, Qt::SortOrder order)
+{
+    if (m_rows.empty())
+        return;
+    std::vector<int> sorted;
+    switch (column) {
+    case SourceColumn:
+        sorted = SortedRowNumbers(
+            m_rows, [](const FileRow &r) { return r.source.native(); }, order);
+        break;
+    case TargetColumn:
+        sorted = SortedRowNumbers(
+            m_rows, [](const FileRow &r) { return r.target.native(); }, order);
+        break;
+    case SizeColumn:
+        sorted = SortedRowNumbers(
+            m_rows, [](const FileRow &r) { return r.sourceBytes; }, order);
+        break;
+    case EstimateColumn:
+        sorted = SortedRowNumbers(
+            m_rows,
+            [](const FileRow &r) {
+                return r.estimate.outcome == EstimateOutcome::Estimated
+                    ? std::optional<std::int64_t>(r.estimate.size.resultBytes)
+                    : std::nullopt;
+            },
+            order);
+        break;
+    case StatusColumn:
+        sorted = SortedRowNumbers(
+            m_rows, [](const FileRow &r) { return StatusText(r.status); }, order);
+        break;
+    default:
+        return;
+    }
+    emit layoutAboutToBeChanged({}, QAbstractItemModel::VerticalSortHint);
+    std::vector<FileRow> rows;
+    rows.reserve(m_rows.size());
+    std::vector<int> newRow(m_rows.size());
+    for (std::size_t i = 0; i < sorted.size(); ++i) {
+        const auto old = static_cast<std::size_t>(sorted[i]);
+        rows.push_back(std::move(m_rows[old]));
+        newRow[old] = static_cast<int>(i);
+    }
+    m_rows = std::move(rows);
+    movePersistentIndexes(newRow);
+    emit layoutChanged({}, QAbstractItemModel::VerticalSortHint);
 }
 
 void FileListModel::clear()

@@ -34,6 +34,12 @@ public:
     bool setData(const QModelIndex &index, const QVariant &value, int role = Qt::EditRole) override;
     Qt::ItemFlags flags(const QModelIndex &index) const override;
     QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
+    /// Puts the rows in the order of a column, keeping the order of rows that are equal in it: the
+    /// sources and targets by their text, the sizes by their bytes, the estimates by the estimated
+    /// bytes (rows without an estimate before all others), the statuses by their text. Row numbers
+    /// then follow the new order everywhere, selections and current rows with their rows. A column
+    /// outside the table leaves the order as it is.
+    void sort(int column, Qt::SortOrder order = Qt::AscendingOrder) override;
 
     const FileRow &row(int index) const { return m_rows[static_cast<std::size_t>(index)]; }
     /// The text of a cell as the list shows it: the sizes are written when they are shown.
@@ -71,6 +77,8 @@ public:
 
 private:
     void forgetKeys(const FileRow &row);
+    /// Moves every persistent index to its row's new number, `newRow[old]`; -1 makes it invalid.
+    void movePersistentIndexes(const std::vector<int> &newRow);
     void statusesChanged();
 
     std::vector<FileRow> m_rows;

@@ -44,6 +44,14 @@ FileListView::FileListView(QWidget *parent)
         setColumnWidth(column, widths[column]);
     header()->setStretchLastSection(false);
     header()->setSectionsMovable(false);
+    // A click on a header sorts the rows themselves (FileListModel::sort), so a row's number is its
+    // place on screen, and a run goes top to bottom. The list starts in the order the files came,
+    // without an indicator; the view disabled during a run takes no clicks on its header.
+    header()->setSortIndicator(-1, Qt::AscendingOrder);
+    setSortingEnabled(true);
+    // Rows added later go at the end, so the list is no longer in the indicated order.
+    connect(m_model, &QAbstractItemModel::rowsInserted, this,
+        [this] { header()->setSortIndicator(-1, Qt::AscendingOrder); });
     setRootIsDecorated(false);
     setItemsExpandable(false);
     // Every row is one line high: the view then lays out any number of rows without asking each.

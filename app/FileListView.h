@@ -8,7 +8,8 @@
 #include <vector>
 
 /// The file list: a checkable row per MP3 file, with the five columns source, target, source size,
-/// estimated size and status, over a FileListModel. Tells the window about every mouse click in it, on a row
+/// estimated size and status, over a FileListModel; a click on a header sorts the rows by that
+/// column, ascending, then descending. Tells the window about every mouse click in it, on a row
 /// or not, and about local files and folders dropped on it while it is enabled (it is not during a
 /// run).
 class FileListView : public QTreeView

@@ -223,6 +223,7 @@ void TfrmMain::buildMenus()
 
     File1 = Named(MenuBar1->addMenu(QStringLiteral("文件(&F)")), "File1");
     Addfiles1 = item(File1, "Addfiles1", QStringLiteral("添加文件夹(&A)...\tCtrl+O"), true);
+    AddFolder1 = item(File1, "AddFolder1", QStringLiteral("添加整个文件夹(&D)...\tCtrl+D"), true);
     Named(File1->addSeparator(), "N2");
     Removeselected2 = item(File1, "Removeselected2", QStringLiteral("移除选定文件(&R)\tDel"), false);
     Clearfilelist2 = item(File1, "Clearfilelist2", QStringLiteral("清除列表(&C)"), false);
@@ -243,8 +244,12 @@ void TfrmMain::buildMenus()
     Named(PopupMenu1->addSeparator(), "N1");
     Checkall1 = item(PopupMenu1, "Checkall1", QStringLiteral("全选(&A)"), false);
     Uncheckall1 = item(PopupMenu1, "Uncheckall1", QStringLiteral("全不选(&U)"), false);
+    Named(PopupMenu1->addSeparator(), "N5");
+    OpenFolder1 = item(PopupMenu1, "OpenFolder1", QStringLiteral("打开所在文件夹(&O)"), false);
+    OpenResult1 = item(PopupMenu1, "OpenResult1", QStringLiteral("打开结果(&P)"), false);
 
     connect(Addfiles1, &QAction::triggered, this, &TfrmMain::Button2Click);
+    connect(AddFolder1, &QAction::triggered, this, &TfrmMain::AddFolder1Click);
     connect(Removeselected2, &QAction::triggered, this, &TfrmMain::Removefile1Click);
     connect(Clearfilelist2, &QAction::triggered, this, &TfrmMain::Button4Click);
     connect(Exit1, &QAction::triggered, this, &TfrmMain::Exit1Click);
@@ -255,6 +260,9 @@ void TfrmMain::buildMenus()
     connect(Removefile1, &QAction::triggered, this, &TfrmMain::Removefile1Click);
     connect(Checkall1, &QAction::triggered, this, &TfrmMain::Checkall1Click);
     connect(Uncheckall1, &QAction::triggered, this, &TfrmMain::Uncheckall1Click);
+    connect(PopupMenu1, &QMenu::aboutToShow, this, &TfrmMain::PopupMenu1Popup);
+    connect(OpenFolder1, &QAction::triggered, this, &TfrmMain::OpenFolder1Click);
+    connect(OpenResult1, &QAction::triggered, this, &TfrmMain::OpenResult1Click);
 }
 
 void TfrmMain::buildToolBar()
@@ -435,6 +443,10 @@ bool TfrmMain::FormKeyUp(QKeyEvent *event)
         }
         if (ctrl && event->key() == Qt::Key_O) {
             Button2Click();
+            return true;
+        }
+        if (ctrl && event->key() == Qt::Key_D) {
+            AddFolder1Click();
             return true;
         }
         if (ctrl && event->key() == Qt::Key_Q) {

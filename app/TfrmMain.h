@@ -68,6 +68,8 @@ public:
     void AddDroppedPaths(const std::vector<std::filesystem::path> &paths);
     /// Files and folders dropped on the list; ignored during a run.
     void ListView1DragDrop(const std::vector<std::filesystem::path> &paths);
+    /// Asks for a folder, starting where the add-files dialog starts, and adds it as a drop of it.
+    void AddFolder1Click();
     /// How long adding may take before a progress dialog with a cancel button shows.
     void setProgressDelay(int milliseconds) { m_progressDelay = milliseconds; }
     void ComboBox1Change();
@@ -77,6 +79,13 @@ public:
     void Checkall1Click();
     void Uncheckall1Click();
     void ListView1Click();
+    /// Readies the list's pop-up menu for the current row: "open result" only when the row's
+    /// result exists where its target says.
+    void PopupMenu1Popup();
+    /// Opens the folder of the current row's source through the launcher.
+    void OpenFolder1Click();
+    /// Opens the current row's result through the launcher.
+    void OpenResult1Click();
 
     // Settings, help and About.
     /// Reads the settings file into the state and the window's controls.
@@ -139,6 +148,10 @@ private:
     void buildToolBar();
     void buildStatusBar();
     void setListCommandsEnabled(bool enabled);
+    /// The folder the add-files dialog opens in: the one the settings keep.
+    QString addDialogFolder() const;
+    /// The number of the list's current row; -1 when there is none.
+    int currentRow() const;
     void updateFitSize();
     void addRows(const std::vector<std::filesystem::path> &fullPaths, AddProgress &progress,
         std::vector<FileRow> &pending);
@@ -208,6 +221,7 @@ public:
     QMenuBar *MenuBar1;
     QMenu *File1;
     QAction *Addfiles1;
+    QAction *AddFolder1;
     QAction *Removeselected2;
     QAction *Clearfilelist2;
     QAction *Exit1;
@@ -221,6 +235,8 @@ public:
     QAction *Removefile1;
     QAction *Checkall1;
     QAction *Uncheckall1;
+    QAction *OpenFolder1;
+    QAction *OpenResult1;
 
     QToolBar *ToolBar1;
     QToolButton *ToolButton1;

@@ -56,8 +56,8 @@ void TfrmMain::Button2Click()
 {
     if (m_adding)
         return;
-    const QStringList chosen = m_desktop.chooseFiles(
-        this, QString::fromStdString(m_state.settings.LastFolder), QStringLiteral("MP3 文件  (*.mp3)"));
+    const QStringList chosen
+        = m_desktop.chooseFiles(this, addDialogFolder(), QStringLiteral("MP3 文件  (*.mp3)"));
     m_dialogFiles = chosen;
     if (chosen.isEmpty())
         return;
@@ -65,6 +65,20 @@ void TfrmMain::Button2Click()
     m_state.TargetFolder = m_state.BatchFolder;
     AddSelectedFiles(chosen);
     afterAdding();
+}
+
+QString TfrmMain::addDialogFolder() const
+{
+    return QString::fromStdString(m_state.settings.LastFolder);
+}
+
+void TfrmMain::AddFolder1Click()
+{
+    if (m_adding)
+        return;
+    const QString folder = m_desktop.chooseFolder(this, addDialogFolder());
+    if (!folder.isEmpty())
+        AddDroppedPaths({ LocalPath(folder) });
 }
 
 void TfrmMain::AddSelectedFiles(const QStringList &paths)
@@ -234,6 +248,41 @@ void TfrmMain::Uncheckall1Click()
 void TfrmMain::ListView1Click()
 {
     showCountTexts(QStringLiteral("总计文件："));
+}
+
+int TfrmMain::currentRow() const
+{
+    const QModelIndex current = ListView1->currentIndex();
+    return current.isValid() ? current.row() : -1;
+}
+
+void TfrmMain::PopupMenu1Popup()
+{
+    const int row = currentRow();
+    OpenFolder1->setEnabled(row >= 0);
+    std::error_code error;
+    OpenResult1->setEnabled(row >= 0
+        && std::filesystem::is_regular_file(
+            LocalPath(ListView1->text(row, FileListView::TargetColumn)), error));
+}
+
+void TfrmMain::OpenFolder1Click()
+{
+    const int row = currentRow();
+    if (row < 0)
+        return;
+    const QString source = rowSource(row);
+    OpenOrWarn(
+        this, m_desktop, FolderOf(source), QStringLiteral("无法打开文件“%1”所在的文件夹：（").arg(source));
+}
+
+void TfrmMain::OpenResult1Click()
+{
+    const int row = currentRow();
+    if (row < 0)
+        return;
+    const QString target = ListView1->text(row, FileListView::TargetColumn);
+    OpenOrWarn(this, m_desktop, target, QStringLiteral("无法打开文件“%1”：（").arg(target));
 }
 
 void TfrmMain::updateTargets()

@@ -231,7 +231,8 @@ void TfrmMain::EnableControls(bool enabled)
              Label2, Label3, Label5, Label6, ComboBox1, ComboBox3, ComboBox4, ListView1, ToolButton1,
              ToolButton2, ToolButton3, ToolButton6 })
         control->setEnabled(enabled);
-    for (QAction *item : { Exit1, Addfiles1, Removeselected2, Clearfilelist2, Settings1, Help1, About2 })
+    for (QAction *item :
+        { Exit1, Addfiles1, AddFolder1, Removeselected2, Clearfilelist2, Settings1, Help1, About2 })
         item->setEnabled(enabled);
     updateFitSize();
 }

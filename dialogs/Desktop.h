@@ -52,3 +52,10 @@ public:
     /// successfully, and false when it could not be started, failed or crashed.
     virtual void openWithLauncher(const QString &target, std::function<void(bool ok)> done) = 0;
 };
+
+/// A warning of the program's: caption "Brimtoller", an OK button, owned by `owner` (none: no window).
+void ShowWarning(QWidget *owner, Desktop &desktop, const QString &text);
+
+/// Hands `target` to the desktop's launcher; when the launcher cannot open it, warns with `warning`
+/// in a box owned by `owner`, or by no window once `owner` has closed.
+void OpenOrWarn(QWidget *owner, Desktop &desktop, const QString &target, const QString &warning);

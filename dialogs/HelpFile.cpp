@@ -4,7 +4,6 @@
 
 #include <QDir>
 #include <QFileInfo>
-#include <QPointer>
 #include <QWidget>
 
 QString HelpFilePath(const QString &programFolder)
@@ -19,11 +18,7 @@ QString HelpFilePath(const QString &programFolder)
 
 namespace {
 
-void WarnNoHelp(QWidget *owner, Desktop &desktop)
-{
-    desktop.showMessage({ owner, QStringLiteral("对不起，该版本中帮助文件不可用：（"),
-        QStringLiteral("Brimtoller"), QMessageBox::Warning, QMessageBox::Ok, QMessageBox::NoButton });
-}
+const QString NoHelp = QStringLiteral("对不起，该版本中帮助文件不可用：（");
 
 } // namespace
 
@@ -31,13 +26,8 @@ void OpenHelpFile(QWidget *owner, Desktop &desktop, const QString &programFolder
 {
     const QString path = HelpFilePath(programFolder);
     if (path.isEmpty()) {
-        WarnNoHelp(owner, desktop);
+        ShowWarning(owner, desktop, NoHelp);
         return;
     }
-    // The launcher answers later; by then the window that asked may have closed, and the warning
-    // goes without an owner.
-    desktop.openWithLauncher(path, [owner = QPointer<QWidget>(owner), &desktop](bool ok) {
-        if (!ok)
-            WarnNoHelp(owner.data(), desktop);
-    });
+    OpenOrWarn(owner, desktop, path, NoHelp);
 }

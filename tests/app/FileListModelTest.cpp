@@ -2,14 +2,17 @@
 #include "FileListView.h"
 
 #include <QAbstractItemModelTester>
+#include <QHeaderView>
 #include <QItemSelectionModel>
 #include <QSignalSpy>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cerrno>
 #include <memory>
+#include <optional>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -339,6 +342,208 @@ INSTANTIATE_TEST_SUITE_P(Outcomes, StatusTextTest,
         StatusCase { "NotWritable", Kind::NotWritable, 1000, 0, 0, 0, "失败：无法写入结果",
             "文件“/music/0.mp3”的结果无法写入“/music/0.lite.mp3”：（" }),
     [](const testing::TestParamInfo<StatusCase> &info) { return info.param.name; });
+
+// ---- sorting --------------------------------------------------------------------------------------
+
+// Four rows whose texts sort otherwise than their values: "9 Kb" before "10 Kb" by bytes, an estimate
+// of "2 Kb" before one of "10 Kb", and rows 0 and 3 equal in size and status, to show the sort keeps
+// the order of equal rows in both directions.
+std::vector<FileRow> SortRows()
+{
+    struct Spec
+    {
+        const char *source;
+        const char *target;
+        std::optional<std::int64_t> bytes;
+        std::optional<std::int64_t> estimate; // none: no usable header
+        RowStatus status;
+    };
+    FileOutcome stopped;
+    stopped.kind = FileOutcome::Kind::Stopped;
+    const Spec specs[] = {
+        { "/m/c.mp3", "/m/c.lite.mp3", 10 * 1024, 2 * 1024, {} },
+        { "/m/a.mp3", "/x/a.lite.mp3", 9 * 1024, 10 * 1024, { RowStatus::Phase::Waiting, 0, std::nullopt } },
+        { "/m/b.mp3", "/m/b.lite.mp3", std::nullopt, std::nullopt, { RowStatus::Phase::Ended, 0, stopped } },
+        { "/m/d.mp3", "/a/d.lite.mp3", 10 * 1024, 9 * 1024, {} },
+    };
+    std::vector<FileRow> rows;
+    for (const Spec &spec : specs) {
+        FileRow row;
+        row.source = spec.source;
+        row.target = spec.target;
+        row.sourceBytes = spec.bytes;
+        row.estimate.outcome = spec.estimate ? EstimateOutcome::Estimated : EstimateOutcome::NoHeader;
+        row.estimate.size.resultBytes = spec.estimate.value_or(0);
+        row.status = spec.status;
+        row.sourceKey = row.source.native();
+        row.targetKey = row.target.native();
+        rows.push_back(std::move(row));
+    }
+    return rows;
+}
+
+struct SortCase
+{
+    const char *name;
+    int column;
+    Qt::SortOrder order;
+    std::vector<int> rows; // the rows of SortRows() in their new order
+};
+
+void PrintTo(const SortCase &c, std::ostream *os)
+{
+    *os << c.name;
+}
+
+class SortRowsTest : public FileListModelTest, public testing::WithParamInterface<SortCase>
+{
+};
+
+TEST_P(SortRowsTest, ReordersTheRowsThemselvesAndEverythingFollows)
+{
+    const SortCase &c = GetParam();
+    const std::vector<FileRow> original = SortRows();
+    model.appendRows(original);
+    model.setChecked(1, false);
+    model.setDecimalSeparator(QStringLiteral("."));
+    std::vector<QPersistentModelIndex> held;
+    for (int row = 0; row < model.rowCount(); ++row)
+        held.emplace_back(model.index(row, FileListModel::StatusColumn));
+    QSignalSpy relaid(&model, &QAbstractItemModel::layoutChanged);
+    QSignalSpy removed(&model, &QAbstractItemModel::rowsRemoved);
+    QSignalSpy reset(&model, &QAbstractItemModel::modelReset);
+
+    model.sort(c.column, c.order);
+
+    ASSERT_EQ(model.rowCount(), 4);
+    for (int row = 0; row < 4; ++row) {
+        const FileRow &was = original[static_cast<std::size_t>(c.rows[static_cast<std::size_t>(row)])];
+        EXPECT_EQ(model.text(row, FileListModel::SourceColumn).toStdString(), was.source.native())
+            << "row " << row;
+        EXPECT_EQ(model.isChecked(row), was.source != "/m/a.mp3") << "the check goes with its row";
+    }
+    for (int old = 0; old < 4; ++old) {
+        const QPersistentModelIndex &index = held[static_cast<std::size_t>(old)];
+        ASSERT_TRUE(index.isValid());
+        EXPECT_EQ(model.text(index.row(), FileListModel::SourceColumn).toStdString(),
+            original[static_cast<std::size_t>(old)].source.native())
+            << "a persistent index stays on its row";
+        EXPECT_EQ(index.column(), FileListModel::StatusColumn);
+    }
+    EXPECT_EQ(relaid.size(), c.column < FileListModel::ColumnCount ? 1 : 0);
+    EXPECT_EQ(removed.size() + reset.size(), 0);
+
+    // The keys of the rows are the files', not the row numbers': removing the new first row forgets
+    // its file alone.
+    const std::string first = model.text(0, FileListModel::SourceColumn).toStdString();
+    model.removeRowNumbers({ 0 });
+    for (const FileRow &row : original)
+        EXPECT_EQ(model.holds({ row.sourceKey, "/none" }), row.source.native() != first)
+            << row.source.native();
+}
+
+INSTANTIATE_TEST_SUITE_P(Columns, SortRowsTest,
+    testing::Values(
+        SortCase { "SourceAscending", FileListModel::SourceColumn, Qt::AscendingOrder, { 1, 2, 0, 3 } },
+        SortCase { "SourceDescending", FileListModel::SourceColumn, Qt::DescendingOrder, { 3, 0, 2, 1 } },
+        SortCase { "TargetAscending", FileListModel::TargetColumn, Qt::AscendingOrder, { 3, 2, 0, 1 } },
+        SortCase { "TargetDescending", FileListModel::TargetColumn, Qt::DescendingOrder, { 1, 0, 2, 3 } },
+        SortCase { "SizeByBytesAscending", FileListModel::SizeColumn, Qt::AscendingOrder, { 2, 1, 0, 3 } },
+        SortCase { "SizeByBytesDescending", FileListModel::SizeColumn, Qt::DescendingOrder, { 0, 3, 1, 2 } },
+        SortCase {
+            "EstimateByBytesAscending", FileListModel::EstimateColumn, Qt::AscendingOrder, { 2, 0, 3, 1 } },
+        SortCase {
+            "EstimateByBytesDescending", FileListModel::EstimateColumn, Qt::DescendingOrder, { 1, 3, 0, 2 } },
+        SortCase { "StatusAscending", FileListModel::StatusColumn, Qt::AscendingOrder, { 0, 3, 2, 1 } },
+        SortCase { "StatusDescending", FileListModel::StatusColumn, Qt::DescendingOrder, { 1, 2, 0, 3 } },
+        SortCase { "NoSuchColumn", FileListModel::ColumnCount, Qt::AscendingOrder, { 0, 1, 2, 3 } }),
+    [](const testing::TestParamInfo<SortCase> &info) { return info.param.name; });
+
+TEST_F(FileListModelTest, SortRowsShowSizesThatSortOtherwiseAsText)
+{
+    model.appendRows(SortRows());
+    model.setDecimalSeparator(QStringLiteral("."));
+    EXPECT_EQ(model.text(0, FileListModel::SizeColumn), "10 Kb");
+    EXPECT_EQ(model.text(1, FileListModel::SizeColumn), "9 Kb");
+    EXPECT_EQ(model.text(0, FileListModel::EstimateColumn), "2 Kb");
+    EXPECT_EQ(model.text(1, FileListModel::EstimateColumn), "10 Kb");
+    EXPECT_EQ(model.text(2, FileListModel::StatusColumn), "已停止");
+    EXPECT_EQ(model.text(1, FileListModel::StatusColumn), "等待");
+}
+
+/// The list on screen, its header to click.
+class FileListViewSort : public testing::Test
+{
+protected:
+    FileListViewSort()
+    {
+        view.resize(1000, 300);
+        view.show();
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(&view));
+        view.rows()->appendRows(SortRows());
+    }
+
+    void clickHeader(int column)
+    {
+        QHeaderView *header = view.header();
+        QTest::mouseClick(header->viewport(), Qt::LeftButton, {},
+            QPoint(header->sectionViewportPosition(column) + 10, header->height() / 2));
+    }
+
+    QStringList sources() const
+    {
+        QStringList list;
+        for (int row = 0; row < view.rowCount(); ++row)
+            list << view.text(row, FileListView::SourceColumn);
+        return list;
+    }
+
+    FileListView view;
+    QAbstractItemModelTester tester { view.model(), QAbstractItemModelTester::FailureReportingMode::Fatal };
+};
+
+TEST_F(FileListViewSort, AHeaderSortsAscendingThenDescendingAndTheSelectionStays)
+{
+    EXPECT_EQ(view.header()->sortIndicatorSection(), -1) << "the files' own order at first";
+    view.setRowSelected(0, true); // c.mp3
+    view.setRowSelected(3, true); // d.mp3
+    view.selectionModel()->setCurrentIndex(view.model()->index(1, 0), QItemSelectionModel::NoUpdate);
+
+    clickHeader(FileListView::SizeColumn);
+    EXPECT_EQ(sources(), (QStringList { "/m/b.mp3", "/m/a.mp3", "/m/c.mp3", "/m/d.mp3" }));
+    EXPECT_EQ(view.header()->sortIndicatorSection(), FileListView::SizeColumn);
+    EXPECT_EQ(view.header()->sortIndicatorOrder(), Qt::AscendingOrder);
+    EXPECT_EQ(view.selectedRowNumbers(), (std::vector<int> { 2, 3 }));
+    EXPECT_EQ(view.currentIndex().row(), 1);
+
+    clickHeader(FileListView::SizeColumn);
+    EXPECT_EQ(sources(), (QStringList { "/m/c.mp3", "/m/d.mp3", "/m/a.mp3", "/m/b.mp3" }));
+    EXPECT_EQ(view.header()->sortIndicatorOrder(), Qt::DescendingOrder);
+    EXPECT_EQ(view.selectedRowNumbers(), (std::vector<int> { 0, 1 }));
+    EXPECT_EQ(view.currentIndex().row(), 2);
+
+    clickHeader(FileListView::SourceColumn);
+    EXPECT_EQ(sources(), (QStringList { "/m/a.mp3", "/m/b.mp3", "/m/c.mp3", "/m/d.mp3" }))
+        << "another column starts ascending";
+}
+
+TEST_F(FileListViewSort, RowsAddedLaterGoAtTheEndAndClearTheIndicator)
+{
+    clickHeader(FileListView::SourceColumn);
+    ASSERT_EQ(view.header()->sortIndicatorSection(), FileListView::SourceColumn);
+    std::vector<FileRow> more = Rows(0, 1);
+    view.rows()->appendRows(std::move(more));
+    EXPECT_EQ(sources(), (QStringList { "/m/a.mp3", "/m/b.mp3", "/m/c.mp3", "/m/d.mp3", "/music/0.mp3" }));
+    EXPECT_EQ(view.header()->sortIndicatorSection(), -1);
+}
+
+TEST_F(FileListViewSort, ADisabledListTakesNoClickOnItsHeader)
+{
+    view.setEnabled(false); // as during a run
+    clickHeader(FileListView::SourceColumn);
+    EXPECT_EQ(sources(), (QStringList { "/m/c.mp3", "/m/a.mp3", "/m/b.mp3", "/m/d.mp3" }));
+    EXPECT_EQ(view.header()->sortIndicatorSection(), -1);
+}
 
 // The view's selection after a scattered removal: the selected rows are gone, nothing stays selected,
 // and the current row follows its file.

@@ -1,12 +1,16 @@
 // The help page as the build and the installation lay it out, read by the program's own lookup.
 #include "BatchOptions.h"
 #include "HelpFile.h"
+#include "MainWindowFixture.h"
 #include "RunMessages.h"
 
 #include "TempDir.h"
 
+#include <QAction>
 #include <QFile>
 #include <QMap>
+#include <QMenu>
+#include <QMenuBar>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QStringDecoder>
@@ -155,6 +159,38 @@ const PageTextCase pageTextCases[] = {
 
 INSTANTIATE_TEST_SUITE_P(Texts, HelpPageText, testing::ValuesIn(pageTextCases),
     [](const auto &info) { return std::string(info.param.name); });
+
+// Every menu and menu item of the window under the caption it shows, its access key in brackets as
+// the page writes captions, and every key a menu item names.
+using HelpPageMenus = MainWindowTest;
+
+TEST_F(HelpPageMenus, NameEveryItemAndItsKey)
+{
+    const QString page = PageText();
+    TfrmMain &w = open();
+    std::vector<QMenu *> menus { w.PopupMenu1 };
+    for (QAction *title : w.MenuBar1->actions())
+        menus.push_back(title->menu());
+    int items = 0;
+    for (QMenu *menu : menus) {
+        ASSERT_NE(menu, nullptr);
+        std::vector<QAction *> actions { menu->menuAction() };
+        for (QAction *action : menu->actions())
+            actions.push_back(action);
+        for (QAction *action : actions) {
+            if (action->isSeparator() || (action == menu->menuAction() && menu == w.PopupMenu1))
+                continue;
+            const QStringList parts = action->text().split(QLatin1Char('\t'));
+            const QString caption = QString(parts[0]).remove(QLatin1Char('&'));
+            EXPECT_TRUE(page.contains(caption)) << caption.toStdString();
+            if (parts.size() > 1) {
+                EXPECT_TRUE(page.contains("<kbd>" + parts[1] + "</kbd>")) << parts[1].toStdString();
+            }
+            ++items;
+        }
+    }
+    EXPECT_GT(items, 10) << "the menus were read";
+}
 
 // The desktop entry's keys as a file manager reads them: "key=value" lines of its one group.
 QMap<QString, QString> DesktopEntryKeys(const fs::path &entry)

@@ -176,6 +176,7 @@ TEST_F(MainWindowTest, MenusCarryTheirCaptionsShortcutsAndStates)
         bool enabled;
     } items[] = {
         { w.Addfiles1, "添加文件夹(&A)...\tCtrl+O", true },
+        { w.AddFolder1, "添加整个文件夹(&D)...\tCtrl+D", true },
         { w.Removeselected2, "移除选定文件(&R)\tDel", false },
         { w.Clearfilelist2, "清除列表(&C)", false },
         { w.Exit1, "退出(&X)\tCtrl+Q", true },
@@ -185,6 +186,8 @@ TEST_F(MainWindowTest, MenusCarryTheirCaptionsShortcutsAndStates)
         { w.Removefile1, "移除文件(&R)", false },
         { w.Checkall1, "全选(&A)", false },
         { w.Uncheckall1, "全不选(&U)", false },
+        { w.OpenFolder1, "打开所在文件夹(&O)", false },
+        { w.OpenResult1, "打开结果(&P)", false },
     };
     for (const auto &i : items) {
         EXPECT_EQ(i.item->text(), QString::fromUtf8(i.caption));

@@ -7,6 +7,7 @@
 #include "RunProgress.h"
 #include "TagTool.h"
 
+#include <QHeaderView>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
@@ -385,6 +386,42 @@ TEST_F(RunTest, FileWithoutUsableHeaderStartsNoEncoder)
     EXPECT_TRUE(std::filesystem::exists(target("good.lite.mp3")));
     EXPECT_EQ(w.lblDone->text(), "文件完成：  1 /  2") << "the file without header is not counted";
     EXPECT_EQ(desktop.beeps, 1);
+}
+
+TEST_F(RunTest, ARunAfterASortGoesInTheShownOrder)
+{
+    TfrmMain &w = open();
+    const QString a = song("a.mp3");
+    const QString b = song("b.mp3");
+    const QString c = song("c.mp3");
+    add({ c, a, b });
+    QHeaderView *header = w.ListView1->header();
+    const auto clickSource = [header] {
+        QTest::mouseClick(header->viewport(), Qt::LeftButton, {},
+            QPoint(header->sectionViewportPosition(FileListView::SourceColumn) + 10, header->height() / 2));
+    };
+    clickSource();
+    clickSource();
+    const auto sources = [&] { return QStringList { cell(0, 0), cell(1, 0), cell(2, 0) }; };
+    ASSERT_EQ(sources(), (QStringList { c, b, a })) << "descending";
+    w.ListView1->setChecked(1, false);
+
+    QStringList started;
+    QObject::connect(&w.run(), &ResizeRun::fileStarted, &w, [&](int id) { started << cell(id, 0); });
+    w.Button1Click();
+    clickSource(); // no sorting during a run
+    ASSERT_TRUE(waitForIdle());
+
+    EXPECT_EQ(started, (QStringList { c, a })) << "top row first";
+    EXPECT_EQ(sources(), (QStringList { c, b, a }));
+    for (const int row : { 0, 2 }) {
+        EXPECT_TRUE(cell(row, FileListView::StatusColumn).startsWith("完成")) << row;
+        EXPECT_FALSE(w.ListView1->isChecked(row));
+    }
+    EXPECT_EQ(cell(1, FileListView::StatusColumn), "") << "b was not in the run";
+    EXPECT_TRUE(std::filesystem::exists(target("a.lite.mp3")));
+    EXPECT_TRUE(std::filesystem::exists(target("c.lite.mp3")));
+    EXPECT_FALSE(std::filesystem::exists(target("b.lite.mp3")));
 }
 
 TEST_F(RunTest, FailingEncoderRemovesItsOutputAndKeepsTheRow)
