@@ -140,6 +140,8 @@ void TfrmMain::buildControls()
     auto *sideScroll = Named(new QScrollArea, "SideScroll");
     sideScroll->setFrameShape(QFrame::NoFrame);
     sideScroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    // Tab goes from control to control; the area scrolls to the one that takes the focus.
+    sideScroll->setFocusPolicy(Qt::NoFocus);
     sideScroll->setWidget(side);
     TabControl1->place(sideScroll, { 744, 15, 148, 372 }, Qt::TopEdge | Qt::RightEdge | Qt::BottomEdge);
     // Places in the side panel are those of the window's design, less the panel's corner there.
