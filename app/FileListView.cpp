@@ -1,14 +1,17 @@
 #include "FileListView.h"
 
-#include <QKeyEvent>
+#include "FileListDelegate.h"
 
 #include <QDropEvent>
 #include <QHeaderView>
 #include <QItemSelectionModel>
+#include <QKeyEvent>
 #include <QMimeData>
+#include <QPainter>
 #include <QUrl>
 
 #include <algorithm>
+#include <cmath>
 
 namespace {
 
@@ -32,6 +35,21 @@ std::vector<std::filesystem::path> LocalPaths(const QMimeData *data)
     return paths;
 }
 
+/// The path columns as the list's width grows by `to` pixels rather than by `from` from the width they were
+/// set for. The source column takes the smaller half of an odd growth, the target column the rest, so that
+/// the same growth always gives the same widths. A path column shrinks no further than MinPathColumnWidth,
+/// or than it already is when it is narrower.
+FileListView::ColumnWidths Grown(FileListView::ColumnWidths widths, int from, int to)
+{
+    const auto sourceShare = [](int growth) { return static_cast<int>(std::floor(growth / 2.0)); };
+    const auto grow = [](int &width, int change) {
+        width = std::max(width + change, std::min(width, FileListView::MinPathColumnWidth));
+    };
+    grow(widths[FileListView::SourceColumn], sourceShare(to) - sourceShare(from));
+    grow(widths[FileListView::TargetColumn], (to - sourceShare(to)) - (from - sourceShare(from)));
+    return widths;
+}
+
 } // namespace
 
 FileListView::FileListView(QWidget *parent)
@@ -39,9 +57,8 @@ FileListView::FileListView(QWidget *parent)
     , m_model(new FileListModel(this))
 {
     setModel(m_model);
-    const int widths[FileListModel::ColumnCount] = { 280, 280, 80, 80, 190 };
-    for (int column = 0; column < FileListModel::ColumnCount; ++column)
-        setColumnWidth(column, widths[column]);
+    for (int column = 0; const int width : { 280, 280, 80, 80, 190 })
+        setColumnWidth(column++, width);
     header()->setStretchLastSection(false);
     header()->setSectionsMovable(false);
     // A click on a header sorts the rows themselves (FileListModel::sort), so a row's number is its
@@ -59,11 +76,10 @@ FileListView::FileListView(QWidget *parent)
     setSelectionMode(QAbstractItemView::ExtendedSelection);
     setSelectionBehavior(QAbstractItemView::SelectRows);
     setEditTriggers(QAbstractItemView::NoEditTriggers);
-    setAllColumnsShowFocus(true);
+    // The current row's outline is drawn by drawRow; the delegate leaves out the style's focus frame.
+    setAllColumnsShowFocus(false);
+    setItemDelegate(new FileListDelegate(this));
     setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
-    // Grid lines between rows and columns, in the palette's colours (see followPalette).
-    setStyleSheet(QStringLiteral(
-        "QTreeView::item { border-right: 1px solid palette(mid); border-bottom: 1px solid palette(mid); }"));
     setContextMenuPolicy(Qt::CustomContextMenu);
     // Files come from file managers; nothing is dragged out of or within the list.
     setAcceptDrops(true);
@@ -72,14 +88,95 @@ FileListView::FileListView(QWidget *parent)
     viewport()->setAcceptDrops(true);
 }
 
-void FileListView::followPalette()
+FileListView::ColumnWidths FileListView::columnWidths() const
 {
-    // The style sheet fixes the list's palette when it is applied, and its palette(...) colours with
-    // it: the list takes its parent's palette again and the style sheet is applied anew.
-    const QString sheet = styleSheet();
-    setStyleSheet(QString());
-    setPalette(QPalette());
-    setStyleSheet(sheet);
+    ColumnWidths widths;
+    for (std::size_t column = 0; column < widths.size(); ++column)
+        widths[column] = columnWidth(static_cast<int>(column));
+    return widths;
+}
+
+void FileListView::setColumnWidths(const ColumnWidths &widths, int listWidth)
+{
+    for (std::size_t column = 0; column < widths.size(); ++column)
+        setColumnWidth(static_cast<int>(column), widths[column]);
+    m_baseWidth = listWidth;
+    m_growth = 0;
+    // A list not laid out yet fits them at its first resize.
+    if (!testAttribute(Qt::WA_PendingResizeEvent))
+        fitColumns();
+}
+
+FileListView::ColumnWidths FileListView::columnWidthsFor(int listWidth) const
+{
+    return m_baseWidth < 0 ? columnWidths() : Grown(columnWidths(), m_growth, listWidth - m_baseWidth);
+}
+
+void FileListView::fitColumns()
+{
+    if (m_baseWidth < 0) {
+        m_baseWidth = width();
+        m_growth = 0;
+        return;
+    }
+    const int growth = width() - m_baseWidth;
+    const ColumnWidths widths = Grown(columnWidths(), m_growth, growth);
+    for (const Column column : { SourceColumn, TargetColumn })
+        setColumnWidth(column, widths[column]);
+    m_growth = growth;
+}
+
+void FileListView::resizeEvent(QResizeEvent *event)
+{
+    QTreeView::resizeEvent(event);
+    fitColumns();
+}
+
+// Grid lines: a line under each row and one at the right of each cell. A style sheet could draw them
+// too, but one on the items takes over painting them, selected rows included, from the style.
+void FileListView::drawRow(
+    QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const
+{
+    QTreeView::drawRow(painter, option, index);
+    const QRect row = option.rect;
+    painter->save();
+    painter->setPen(palette().color(QPalette::Mid));
+    painter->drawLine(row.left(), row.bottom(), row.right(), row.bottom());
+    for (int column = 0; column < header()->count(); ++column) {
+        const int right = columnViewportPosition(column) + columnWidth(column) - 1;
+        painter->drawLine(right, row.top(), right, row.bottom());
+    }
+    painter->restore();
+}
+
+void FileListView::paintEvent(QPaintEvent *event)
+{
+    QTreeView::paintEvent(event);
+    if (m_model->rowCount() > 0 && !m_dragFrame)
+        return;
+    QPainter painter(viewport());
+    const QRect area = viewport()->rect();
+    if (m_model->rowCount() == 0) {
+        painter.setPen(palette().color(QPalette::PlaceholderText));
+        painter.drawText(
+            area, Qt::AlignCenter | Qt::TextWordWrap, QStringLiteral("将 MP3 文件或文件夹拖到这里"));
+    }
+    if (m_dragFrame) {
+        const int thickness = 2;
+        const QColor highlight = palette().color(QPalette::Highlight);
+        painter.fillRect(area.left(), area.top(), area.width(), thickness, highlight);
+        painter.fillRect(area.left(), area.bottom() - thickness + 1, area.width(), thickness, highlight);
+        painter.fillRect(area.left(), area.top(), thickness, area.height(), highlight);
+        painter.fillRect(area.right() - thickness + 1, area.top(), thickness, area.height(), highlight);
+    }
+}
+
+void FileListView::showDragFrame(bool shown)
+{
+    if (m_dragFrame == shown)
+        return;
+    m_dragFrame = shown;
+    viewport()->update();
 }
 
 void FileListView::setRowSelected(int row, bool selected)
@@ -145,12 +242,14 @@ void FileListView::dragEnterEvent(QDragEnterEvent *event)
     }
     event->setDropAction(Qt::CopyAction);
     event->accept();
+    showDragFrame(true);
 }
 
 void FileListView::dragMoveEvent(QDragMoveEvent *event)
 {
     if (!acceptsDrop(event)) {
         event->ignore();
+        showDragFrame(false);
         return;
     }
     event->setDropAction(Qt::CopyAction);
@@ -160,10 +259,12 @@ void FileListView::dragMoveEvent(QDragMoveEvent *event)
 void FileListView::dragLeaveEvent(QDragLeaveEvent *event)
 {
     event->accept();
+    showDragFrame(false);
 }
 
 void FileListView::dropEvent(QDropEvent *event)
 {
+    showDragFrame(false);
     if (!acceptsDrop(event)) {
         event->ignore();
         return;

@@ -18,6 +18,7 @@
 #include "TfrmAbout.h"
 #include "TfrmFitSize.h"
 #include "TfrmSettings.h"
+#include "WindowPlace.h"
 
 #include <BitratePresets.h>
 
@@ -25,6 +26,7 @@
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QFile>
+#include <QGuiApplication>
 #include <QIcon>
 #include <QKeyEvent>
 #include <QLabel>
@@ -32,6 +34,8 @@
 #include <QMenuBar>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QScreen>
+#include <QScrollArea>
 #include <QSlider>
 #include <QStatusBar>
 #include <QTimer>
@@ -46,8 +50,20 @@ static_assert(Settings::MaxJobs == MaxEncoderJobs);
 
 namespace {
 
-// The tab control's size that the places of its controls were designed for.
+// The tab control's size that the places of its controls were designed for, and the list's place in it.
 const QSize DesignSize(892, 415);
+const QRect ListDesignPlace(16, 15, 722, 347);
+// The controls right of the list, from the window's design corner (759, 15) to below Button1.
+const QSize SideDesignSize(134, 370);
+// Small enough for a 1600 × 1000 screen at 200 %, with the task bar and the frame.
+const QSize MinimumWindowSize(780, 420);
+const QSize DefaultWindowSize(900, 571);
+
+// The list stretches with the window, so the window's width less this is the list's.
+int ListWidthFor(int windowWidth)
+{
+    return windowWidth - (DesignSize.width() - ListDesignPlace.width());
+}
 
 std::string Utf8(const QString &text)
 {
@@ -78,8 +94,8 @@ TfrmMain::TfrmMain(AppEnvironment environment, Desktop &desktop, QWidget *parent
     setWindowTitle(QStringLiteral("Brimtoller"));
     setWindowIconText(m_state.ApplicationTitle);
     ApplyProgramFont(this);
-    resize(900, 571);
-    setMinimumSize(744, 560);
+    resize(DefaultWindowSize);
+    setMinimumSize(MinimumWindowSize);
     buildMenus();
     buildToolBar();
     buildControls();
@@ -107,75 +123,88 @@ void TfrmMain::buildControls()
 {
     TabControl1 = Named(new AnchorPanel(DesignSize), "TabControl1");
     setCentralWidget(TabControl1);
-    const Qt::Edges topRight = Qt::TopEdge | Qt::RightEdge;
     const Qt::Edges leftBottom = Qt::LeftEdge | Qt::BottomEdge;
     const Qt::Edges rightBottom = Qt::RightEdge | Qt::BottomEdge;
 
     ListView1 = Named(new FileListView, "ListView1");
     TabControl1->place(
-        ListView1, { 16, 15, 733, 347 }, Qt::LeftEdge | Qt::TopEdge | Qt::RightEdge | Qt::BottomEdge);
+        ListView1, ListDesignPlace, Qt::LeftEdge | Qt::TopEdge | Qt::RightEdge | Qt::BottomEdge);
     connect(ListView1, &FileListView::mouseClicked, this, &TfrmMain::ListView1Click);
     connect(ListView1, &FileListView::checksToggled, this, &TfrmMain::ListView1Click);
     connect(ListView1, &FileListView::pathsDropped, this, &TfrmMain::ListView1DragDrop);
     connect(ListView1, &QWidget::customContextMenuRequested, this,
         [this](const QPoint &at) { PopupMenu1->exec(ListView1->viewport()->mapToGlobal(at)); });
 
+    // The controls right of the list keep their size; in a window too low for them they scroll.
+    auto *side = Named(new AnchorPanel(SideDesignSize), "SidePanel");
+    auto *sideScroll = Named(new QScrollArea, "SideScroll");
+    sideScroll->setFrameShape(QFrame::NoFrame);
+    sideScroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    // Tab goes from control to control; the area scrolls to the one that takes the focus.
+    sideScroll->setFocusPolicy(Qt::NoFocus);
+    sideScroll->setWidget(side);
+    TabControl1->place(sideScroll, { 744, 15, 148, 372 }, Qt::TopEdge | Qt::RightEdge | Qt::BottomEdge);
+    // Places in the side panel are those of the window's design, less the panel's corner there.
+    const auto place = [side](QWidget *control, QRect designPlace) {
+        side->place(control, designPlace.translated(-759, -15), Qt::LeftEdge | Qt::TopEdge);
+    };
+
     Button2 = Named(new QPushButton(QStringLiteral("添加文件夹(&A)...")), "Button2");
-    TabControl1->place(Button2, { 763, 15, 116, 25 }, topRight);
+    place(Button2, { 763, 15, 116, 25 });
     connect(Button2, &QPushButton::clicked, this, &TfrmMain::Button2Click);
 
     Label1 = MakeLabel("Label1", QStringLiteral("品质"));
-    TabControl1->place(Label1, { 763, 95, 40, 14 }, topRight);
+    place(Label1, { 763, 95, 40, 14 });
     Label2 = MakeLabel("Label2", QStringLiteral("速度"));
-    TabControl1->place(Label2, { 847, 95, 40, 14 }, topRight);
+    place(Label2, { 847, 95, 40, 14 });
     TrackBar1 = Named(new QSlider(Qt::Horizontal), "TrackBar1");
     TrackBar1->setRange(Settings::MinQuality, Settings::MaxQuality);
     TrackBar1->setSingleStep(1);
     TrackBar1->setPageStep(1);
     TrackBar1->setTickPosition(QSlider::TicksBelow);
     TrackBar1->setTickInterval(1);
-    TabControl1->place(TrackBar1, { 759, 111, 124, 22 }, topRight);
+    place(TrackBar1, { 759, 111, 124, 22 });
 
     Label3 = MakeLabel("Label3", QStringLiteral("比特率与采样率："));
-    TabControl1->place(Label3, { 763, 135, 120, 14 }, topRight);
+    place(Label3, { 763, 135, 120, 14 });
     ComboBox1 = Named(new QComboBox, "ComboBox1");
     for (const BitratePreset &preset : BitratePresets)
         ComboBox1->addItem(QString::fromUtf8(preset.text.data(), static_cast<qsizetype>(preset.text.size())));
-    TabControl1->place(ComboBox1, { 763, 151, 116, 22 }, topRight);
+    place(ComboBox1, { 763, 151, 116, 22 });
     connect(ComboBox1, &QComboBox::activated, this, &TfrmMain::ComboBox1Change);
 
     lblDone = MakeLabel("lblDone", QStringLiteral("完成文件："));
     showDoneInLinkColour();
-    TabControl1->place(lblDone, { 763, 191, 129, 14 }, topRight);
+    place(lblDone, { 763, 191, 129, 14 });
 
     Label6 = MakeLabel("Label6", QStringLiteral("模式："));
-    TabControl1->place(Label6, { 763, 225, 100, 14 }, topRight);
+    place(Label6, { 763, 225, 100, 14 });
     ComboBox4 = Named(new QComboBox, "ComboBox4");
     ComboBox4->addItems({ QStringLiteral("自动"), QStringLiteral("立体声"), QStringLiteral("单声道") });
-    TabControl1->place(ComboBox4, { 763, 241, 116, 22 }, topRight);
+    place(ComboBox4, { 763, 241, 116, 22 });
 
     Label5 = MakeLabel("Label5", QStringLiteral("优先级："));
-    TabControl1->place(Label5, { 763, 274, 100, 14 }, topRight);
+    place(Label5, { 763, 274, 100, 14 });
     ComboBox3 = Named(new QComboBox, "ComboBox3");
     ComboBox3->addItems({ QStringLiteral("高于标准"), QStringLiteral("标准(推荐)"),
         QStringLiteral("低于标准"), QStringLiteral("低") });
-    TabControl1->place(ComboBox3, { 763, 290, 116, 22 }, topRight);
+    place(ComboBox3, { 763, 290, 116, 22 });
     connect(ComboBox3, &QComboBox::activated, this, &TfrmMain::ComboBox3Change);
 
     Button4 = Named(new QPushButton(QStringLiteral("清除列表(&C)")), "Button4");
     Button4->setEnabled(false);
-    TabControl1->place(Button4, { 783, 322, 98, 25 }, topRight);
+    place(Button4, { 783, 322, 98, 25 });
     connect(Button4, &QPushButton::clicked, this, &TfrmMain::Button4Click);
 
     Button1 = Named(new QPushButton(QStringLiteral("调整大小(&R)！")), "Button1");
     Button1->setEnabled(false);
-    TabControl1->place(Button1, { 784, 358, 96, 25 }, topRight);
+    place(Button1, { 784, 358, 96, 25 });
     connect(Button1, &QPushButton::clicked, this, &TfrmMain::Button1Click);
 
     // Kept from the first layout of the window: hidden, disabled, without a task.
     Button3 = Named(new QPushButton(QStringLiteral("目标文件夹")), "Button3");
     Button3->setEnabled(false);
-    TabControl1->place(Button3, { 763, 50, 116, 25 }, topRight);
+    place(Button3, { 763, 50, 116, 25 });
     Button3->hide();
 
     Label4 = MakeLabel("Label4", QStringLiteral("总体："));
@@ -196,11 +225,11 @@ void TfrmMain::buildControls()
     lblTotalDone = MakeLabel("lblTotalDone", QStringLiteral("0%"));
     TabControl1->place(lblTotalDone, { 587, 370, 29, 14 }, rightBottom);
     lblEstTime = MakeLabel("lblEstTime", QStringLiteral("估计时间： 00:00:00"));
-    TabControl1->place(lblEstTime, { 616, 370, 200, 14 }, rightBottom);
+    TabControl1->place(lblEstTime, { 616, 370, 126, 14 }, rightBottom);
     lblFileDone = MakeLabel("lblFileDone", QStringLiteral("0%"));
     TabControl1->place(lblFileDone, { 587, 390, 29, 14 }, rightBottom);
     lblElapTime = MakeLabel("lblElapTime", QStringLiteral("逝去时间： 00:00:00"));
-    TabControl1->place(lblElapTime, { 616, 390, 200, 14 }, rightBottom);
+    TabControl1->place(lblElapTime, { 616, 390, 126, 14 }, rightBottom);
 
     TabControl1->setAfterLayout([this] { FormResize(); });
 
@@ -278,6 +307,9 @@ void TfrmMain::buildToolBar()
     const auto button = [this](const char *name, const QString &caption, bool enabled) {
         auto *toolButton = Named(new QToolButton, name);
         toolButton->setText(caption);
+        // The caption's access key belongs to the button, menu or side button of the same command: with a
+        // second control on one key, Qt would only move the focus between them.
+        toolButton->setShortcut(QKeySequence());
         toolButton->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
         toolButton->setAutoRaise(true);
         toolButton->setEnabled(enabled);
@@ -347,6 +379,7 @@ void TfrmMain::FormCreate()
     ComboBox4->setCurrentIndex(0);
     ListView1Click();
     LoadSettings();
+    restoreWindowPlace();
     m_osVersionNumber = m_environment.osVersionNumber;
     m_confirmedPriorityIndex = ComboBox3->currentIndex();
 }
@@ -368,7 +401,8 @@ void TfrmMain::closeEvent(QCloseEvent *event)
         // The window goes now, and no encoder may outlive it: end the run's encoders at once.
         m_run->abort();
     }
-    SaveSettings();
+    if (SaveSettings())
+        SaveWindowPlace();
     event->accept();
 }
 
@@ -382,7 +416,6 @@ void TfrmMain::changeEvent(QEvent *event)
     QMainWindow::changeEvent(event);
     if (event->type() == QEvent::PaletteChange && lblDone != nullptr) {
         showDoneInLinkColour();
-        ListView1->followPalette();
     }
 }
 
@@ -508,6 +541,66 @@ bool TfrmMain::SaveSettings()
 {
     IniFile file(m_environment.settingsFile);
     const bool saved = WriteWindowSettings(file, currentSettings());
+    if (!saved)
+        ShowSettingsWriteFailure(m_desktop, this, PathText(m_environment.settingsFile));
+    return saved;
+}
+
+void TfrmMain::restoreWindowPlace()
+{
+    const Settings &stored = m_state.settings;
+    QList<QRect> screens;
+    QScreen *primary = QGuiApplication::primaryScreen();
+    if (primary != nullptr)
+        screens << primary->availableGeometry();
+    for (QScreen *screen : QGuiApplication::screens()) {
+        if (screen != primary)
+            screens << screen->availableGeometry();
+    }
+    const WindowPlace place = RestoredWindowPlace(stored, DefaultWindowSize, screens, positionsAllowed());
+    if (place.topLeft)
+        setGeometry(QRect(*place.topLeft, place.size));
+    else
+        resize(place.size);
+    // The stored widths are those of the list in the stored window; the path columns follow the window's
+    // size from there.
+    FileListView::ColumnWidths widths = ListView1->columnWidthsFor(ListWidthFor(width()));
+    bool anyStored = false;
+    for (std::size_t column = 0; column < widths.size(); ++column) {
+        if (stored.ColumnWidths[column] > 0) {
+            widths[column] = stored.ColumnWidths[column];
+            anyStored = true;
+        }
+    }
+    if (anyStored)
+        ListView1->setColumnWidths(
+            widths, ListWidthFor(stored.WindowWidth > 0 ? stored.WindowWidth : width()));
+    if (stored.WindowMaximized)
+        setWindowState(windowState() | Qt::WindowMaximized);
+}
+
+bool TfrmMain::positionsAllowed()
+{
+    // Wayland leaves the place of a window to the compositor.
+    return !QGuiApplication::platformName().startsWith(QLatin1String("wayland"));
+}
+
+bool TfrmMain::SaveWindowPlace()
+{
+    Settings place = m_state.settings;
+    // Its normal place, for a maximized window too, so that it opens there when it is restored.
+    const QRect normal = normalGeometry();
+    if (positionsAllowed()) {
+        place.WindowLeft = normal.x();
+        place.WindowTop = normal.y();
+    }
+    place.WindowWidth = normal.width();
+    place.WindowHeight = normal.height();
+    place.WindowMaximized = isMaximized();
+    const FileListView::ColumnWidths widths = ListView1->columnWidthsFor(ListWidthFor(normal.width()));
+    std::copy(widths.begin(), widths.end(), place.ColumnWidths.begin());
+    IniFile file(m_environment.settingsFile);
+    const bool saved = WriteWindowPlace(file, place);
     if (!saved)
         ShowSettingsWriteFailure(m_desktop, this, PathText(m_environment.settingsFile));
     return saved;

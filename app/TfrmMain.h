@@ -96,6 +96,9 @@ public:
     /// Writes the window's group of settings; false, after telling the user, when the settings file
     /// could not be written.
     bool SaveSettings();
+    /// Writes where the window is, whether it is maximized and its list's column widths, as they are
+    /// at its normal size; false, after telling the user, when the settings file could not be written.
+    bool SaveWindowPlace();
     void Settings1Click();
     /// Selects the highest preset whose results for the checked rows fit in a size the user gives.
     void FitSize1Click();
@@ -143,6 +146,9 @@ protected:
 
 private:
     void FormCreate();
+    /// Puts the window where the settings say it was, as far as the screens allow it.
+    void restoreWindowPlace();
+    static bool positionsAllowed();
     void buildControls();
     void buildMenus();
     void buildToolBar();

@@ -4,6 +4,19 @@
 #include "SettingsKeys.h"
 
 #include <algorithm>
+#include <climits>
+
+namespace {
+
+// No stored number reads as this: anything the file holds is a 32-bit number other than it.
+constexpr std::int32_t Missing = INT32_MIN;
+
+std::string ColumnKey(std::size_t column)
+{
+    return SettingsKeys::ColumnPrefix + std::to_string(column);
+}
+
+} // namespace
 
 Settings ReadSettings(const IniFile &file)
 {
@@ -37,6 +50,24 @@ Settings ReadSettings(const IniFile &file)
         = place == Settings::IntoFolder || place == Settings::Replace ? place : Settings::Beside;
     settings.ResultFolder = file.ReadString(SettingsSectionRead, ResultFolder, defaults.ResultFolder);
     settings.KeepTimes = file.ReadInteger(SettingsSectionRead, KeepTimes, 0) == 1;
+
+    const int left = file.ReadInteger(WindowSection, Left, Missing);
+    const int top = file.ReadInteger(WindowSection, Top, Missing);
+    if (left != Missing && top != Missing) {
+        settings.WindowLeft = left;
+        settings.WindowTop = top;
+    }
+    const int width = file.ReadInteger(WindowSection, Width, 0);
+    const int height = file.ReadInteger(WindowSection, Height, 0);
+    if (width > 0 && height > 0) {
+        settings.WindowWidth = width;
+        settings.WindowHeight = height;
+    }
+    settings.WindowMaximized = file.ReadInteger(WindowSection, Maximized, 0) == 1;
+    for (std::size_t column = 0; column < settings.ColumnWidths.size(); ++column) {
+        const int stored = file.ReadInteger(WindowSection, ColumnKey(column), 0);
+        settings.ColumnWidths[column] = stored >= Settings::MinColumnWidth ? stored : 0;
+    }
     return settings;
 }
 
@@ -62,6 +93,24 @@ bool WriteDialogSettings(IniFile &file, const Settings &settings)
         && file.WriteInteger(SettingsSection, ResultPlace, settings.ResultPlace)
         && file.WriteString(SettingsSection, ResultFolder, settings.ResultFolder)
         && file.WriteInteger(SettingsSection, KeepTimes, settings.KeepTimes ? 1 : 0);
+}
+
+bool WriteWindowPlace(IniFile &file, const Settings &settings)
+{
+    using namespace SettingsKeys;
+    if (settings.WindowLeft && settings.WindowTop
+        && !(file.WriteInteger(WindowSection, Left, *settings.WindowLeft)
+            && file.WriteInteger(WindowSection, Top, *settings.WindowTop)))
+        return false;
+    if (!(file.WriteInteger(WindowSection, Width, settings.WindowWidth)
+            && file.WriteInteger(WindowSection, Height, settings.WindowHeight)
+            && file.WriteInteger(WindowSection, Maximized, settings.WindowMaximized ? 1 : 0)))
+        return false;
+    for (std::size_t column = 0; column < settings.ColumnWidths.size(); ++column) {
+        if (!file.WriteInteger(WindowSection, ColumnKey(column), settings.ColumnWidths[column]))
+            return false;
+    }
+    return true;
 }
 
 bool WriteFitSizeSetting(IniFile &file, const Settings &settings)

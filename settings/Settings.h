@@ -1,13 +1,16 @@
 #pragma once
 
+#include <array>
 #include <cstdint>
+#include <optional>
 #include <string>
 
 class IniFile;
 
 /// Every value of the settings file, typed, with the defaults that a missing file, key or
 /// unreadable number gives. The first five are the main window's choices (section "常规   "), the
-/// rest belong to the settings and fit-size dialogs (section "设置"); SettingsKeys names them.
+/// next ones belong to the settings and fit-size dialogs (section "设置"), the last ones are the main
+/// window's place and its list's column widths (section "窗口"); SettingsKeys names them.
 struct Settings
 {
     static constexpr int MinQuality = 0;
@@ -22,6 +25,8 @@ struct Settings
     static constexpr int DefaultFitMegabytes = 700;
     static constexpr int MaxMinSaving = 90;
     static constexpr int DefaultMinSaving = 10;
+    static constexpr int ColumnCount = 5;
+    static constexpr int MinColumnWidth = 20;
 
     std::string LastFolder; // where the add-files dialog opens: a folder ending in "/", or empty
     int Quality = 0; // MinQuality to MaxQuality
@@ -44,6 +49,15 @@ struct Settings
     std::string ResultFolder; // the folder results go into with IntoFolder
     bool KeepTimes = false; // a result keeps its source's modification time (always when replacing)
 
+    // The main window as it was when it last closed: its normal place, frame excluded, and whether it
+    // was maximized. The window decides whether the place still fits a screen.
+    std::optional<int> WindowLeft {}; // WindowLeft and WindowTop are both there or both missing
+    std::optional<int> WindowTop {};
+    int WindowWidth = 0; // WindowWidth and WindowHeight: both positive, or 0 when none was stored
+    int WindowHeight = 0;
+    bool WindowMaximized = false;
+    std::array<int, ColumnCount> ColumnWidths {}; // 0: the list's own width for that column
+
     bool operator==(const Settings &) const = default;
 };
 
@@ -52,7 +66,9 @@ struct Settings
 /// number; "KeepTag" is on only for 1; "Jobs" outside 0 to MaxJobs and "FitMB" outside its range give
 /// their defaults; "QuietErrors", "SkipNotSmaller" and "KeepTimes" are on only for 1, "MinSaving"
 /// outside 0 to MaxMinSaving gives its default, and "ResultPlace" other than 0, 1 or 2 is 0. The preset, mode
-/// and priority indexes are kept as stored.
+/// and priority indexes are kept as stored. "Left" and "Top" count only together, "Width" and "Height" only
+/// together and when both are positive; "Maximized" is on only for 1; a "Column0" to "Column4" narrower
+/// than MinColumnWidth gives 0.
 Settings ReadSettings(const IniFile &file);
 
 /// The main window's group: folder, quality, preset, mode and priority, in that order.
@@ -63,6 +79,11 @@ bool WriteWindowSettings(IniFile &file, const Settings &settings);
 /// "SkipNotSmaller" (1 or 0), "MinSaving", "ResultPlace", "ResultFolder" and "KeepTimes", in that order,
 /// ending at the first write that fails as WriteWindowSettings does.
 bool WriteDialogSettings(IniFile &file, const Settings &settings);
+
+/// The window's place: "Left", "Top", "Width", "Height", "Maximized" (1 or 0) and "Column0" to "Column4",
+/// in that order, ending at the first write that fails as WriteWindowSettings does. Left and Top are
+/// written only when both are there.
+bool WriteWindowPlace(IniFile &file, const Settings &settings);
 
 /// The fit-size dialog's "FitMB".
 bool WriteFitSizeSetting(IniFile &file, const Settings &settings);

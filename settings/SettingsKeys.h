@@ -23,4 +23,13 @@ inline constexpr const char *MinSaving = "MinSaving";
 inline constexpr const char *ResultPlace = "ResultPlace";
 inline constexpr const char *ResultFolder = "ResultFolder";
 inline constexpr const char *KeepTimes = "KeepTimes";
+
+inline constexpr const char *WindowSection = "窗口";
+inline constexpr const char *Left = "Left";
+inline constexpr const char *Top = "Top";
+inline constexpr const char *Width = "Width";
+inline constexpr const char *Height = "Height";
+inline constexpr const char *Maximized = "Maximized";
+/// "Column0" to "Column4", one for each of the list's columns.
+inline constexpr const char *ColumnPrefix = "Column";
 } // namespace SettingsKeys

@@ -3,10 +3,12 @@
 #include "ResizeRun.h"
 #include "TfrmAbout.h"
 
+#include <QAbstractButton>
 #include <QContextMenuEvent>
 #include <QHeaderView>
 #include <QMenu>
 #include <QTimer>
+#include <QToolBar>
 #include <QToolButton>
 
 #include <functional>
@@ -101,6 +103,60 @@ TEST_F(KeysTest, IdleKeysDoNothingDuringARun)
     ASSERT_EQ(desktop.messages.size(), 1u);
     EXPECT_EQ(desktop.messages[0].text, "确定要停止处理吗？");
     EXPECT_TRUE(QTest::qWaitFor([&] { return !w.run().isRunning(); }, 30000));
+}
+
+// Each access key reaches one control, so pressing it runs that control's command rather than moving the
+// focus among the controls that share it. The keys go through Qt's shortcut handling.
+TEST_F(KeysTest, EachAccessKeyRunsOneCommand)
+{
+    TfrmMain &w = open();
+    add({ song("a.mp3") });
+    w.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
+    w.ListView1->setFocus();
+
+    QTest::keyClick(&w, Qt::Key_A, Qt::AltModifier);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return desktop.dialogs.size() == 2u; }, 5000)) << "the file dialog";
+
+    desktop.answers = { QMessageBox::No };
+    QTest::keyClick(&w, Qt::Key_C, Qt::AltModifier);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !desktop.messages.empty(); }, 5000));
+    EXPECT_EQ(desktop.messages.back().text, "确定要清除文件列表吗？");
+
+    for (const auto &[key, menu] : { std::pair { Qt::Key_F, w.File1 }, std::pair { Qt::Key_S, w.Setiings1 },
+             std::pair { Qt::Key_H, w.About1 } }) {
+        SCOPED_TRACE(menu->objectName().toStdString());
+        QTest::keyClick(&w, key, Qt::AltModifier);
+        EXPECT_TRUE(menu->isVisible()) << "the menu popped up";
+        menu->close();
+        w.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
+    }
+    EXPECT_EQ(desktop.dialogs.size(), 2u) << "no other key asked for files";
+    EXPECT_EQ(desktop.messages.size(), 1u) << "no other key asked to clear";
+
+    QTest::keyClick(&w, Qt::Key_R, Qt::AltModifier);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return w.run().isRunning(); }, 5000)) << "a run started";
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !w.run().isRunning(); }, 60000));
+    EXPECT_EQ(w.Button1->text(), "调整大小");
+    // With no access key on Button1 any more, nothing answers the key.
+    QTest::keyClick(&w, Qt::Key_R, Qt::AltModifier);
+    for (QAbstractButton *button : w.findChildren<QAbstractButton *>())
+        EXPECT_FALSE(button->isDown()) << button->objectName().toStdString();
+    EXPECT_FALSE(w.run().isRunning());
+}
+
+// The tool bar's buttons keep their captions, access key marks included, but the keys are not theirs.
+TEST_F(KeysTest, ToolButtonsHaveNoShortcut)
+{
+    TfrmMain &w = open();
+    EXPECT_EQ(w.ToolButton1->text(), "添加文件夹(&A)");
+    EXPECT_EQ(w.ToolButton2->text(), "清除列表(&C)");
+    EXPECT_EQ(w.ToolButton3->text(), "移除文件(&R)");
+    EXPECT_EQ(w.ToolButton5->text(), "调整大小(&R)");
+    EXPECT_EQ(w.ToolButton6->text(), "设置(&S)");
+    for (QToolButton *button : w.ToolBar1->findChildren<QToolButton *>())
+        EXPECT_TRUE(button->shortcut().isEmpty()) << button->objectName().toStdString();
 }
 
 TEST_F(KeysTest, AboutBoxOpensFromTheMenu)

@@ -16,7 +16,7 @@ TEST_F(MainWindowTest, FreshStartShowsDefaults)
     EXPECT_TRUE(w.encoderFound());
     EXPECT_TRUE(desktop.messages.empty());
     EXPECT_EQ(w.windowTitle(), "Brimtoller");
-    EXPECT_EQ(w.minimumSize(), QSize(744, 560));
+    EXPECT_EQ(w.minimumSize(), QSize(780, 420));
     EXPECT_EQ(w.ComboBox1->currentIndex(), 5);
     EXPECT_EQ(w.ComboBox1->currentText(), "80kbit 32000Hz");
     EXPECT_EQ(w.ComboBox1->count(), 13);
@@ -91,11 +91,12 @@ TEST_F(MainWindowTest, ProgressBarsStay210PixelsNarrowerThanTheList)
     EXPECT_EQ(w.PBar->width(), listWidth + 100 - 210);
 
     settle(QSize(100, 100)); // the window keeps its minimum size
-    EXPECT_EQ(w.width(), 744);
+    EXPECT_EQ(w.width(), 780);
     EXPECT_EQ(w.PBar->width(), w.ListView1->width() - 210);
     EXPECT_EQ(w.PBarTotal->width(), w.ListView1->width() - 210);
     // The right column keeps its distance to the right edge, the bars theirs to the bottom.
-    EXPECT_EQ(w.TabControl1->width() - (w.Button2->x() + w.Button2->width()), 892 - 879);
+    const int button2Right = w.Button2->mapTo(w.TabControl1, QPoint(w.Button2->width(), 0)).x();
+    EXPECT_EQ(w.TabControl1->width() - button2Right, 892 - (744 + 4 + 116)) << "the side panel's place";
     EXPECT_EQ(w.TabControl1->height() - w.PBar->y(), 415 - 391);
 }
 

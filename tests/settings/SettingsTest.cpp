@@ -20,7 +20,12 @@ void PrintTo(const Settings &s, std::ostream *os)
     *os << "{ LastFolder \"" << s.LastFolder << "\", Quality " << s.Quality << ", PresetIndex "
         << s.PresetIndex << ", ChannelMode " << s.ChannelMode << ", PriorityIndex " << s.PriorityIndex
         << ", AddFilesMode " << int(s.AddFilesMode) << ", KeepTag " << s.KeepTag << ", Jobs " << s.Jobs
-        << ", FitMegabytes " << s.FitMegabytes << " }";
+        << ", FitMegabytes " << s.FitMegabytes << ", Window " << s.WindowLeft.value_or(-1) << ","
+        << s.WindowTop.value_or(-1) << " " << s.WindowWidth << "x" << s.WindowHeight << " maximized "
+        << s.WindowMaximized << ", Columns";
+    for (const int width : s.ColumnWidths)
+        *os << " " << width;
+    *os << " }";
 }
 
 namespace {
@@ -177,6 +182,29 @@ const ReadCase readCases[] = {
     { "ResultPlaceUnknownIsBeside", "[设置]\nResultPlace=3\n", With(&Settings::ResultPlace, 0) },
     { "ResultPlaceNegativeIsBeside", "[设置]\nResultPlace=-1\n", With(&Settings::ResultPlace, 0) },
     { "KeepTimesTwo", "[设置]\nKeepTimes=2\n", With(&Settings::KeepTimes, false) },
+
+    { "WindowPlaceStored",
+        "[窗口]\nLeft=-1200\nTop=40\nWidth=1024\nHeight=700\nMaximized=1\n"
+        "Column0=300\nColumn1=310\nColumn2=90\nColumn3=95\nColumn4=200\n",
+        Changed([](Settings &s) {
+            s.WindowLeft = -1200;
+            s.WindowTop = 40;
+            s.WindowWidth = 1024;
+            s.WindowHeight = 700;
+            s.WindowMaximized = true;
+            s.ColumnWidths = { 300, 310, 90, 95, 200 };
+        }) },
+    // A corner or a size is used whole or not at all.
+    { "LeftWithoutTop", "[窗口]\nLeft=10\n", {} },
+    { "TopNotANumber", "[窗口]\nLeft=10\nTop=ten\n", {} },
+    { "WidthWithoutHeight", "[窗口]\nWidth=800\n", {} },
+    { "ZeroHeight", "[窗口]\nWidth=800\nHeight=0\n", {} },
+    { "NegativeWidth", "[窗口]\nWidth=-800\nHeight=600\n", {} },
+    { "MaximizedTwo", "[窗口]\nMaximized=2\n", {} },
+    { "ColumnsTooNarrowOrNotNumbers", "[窗口]\nColumn0=19\nColumn1=20\nColumn2=-5\nColumn3=wide\nColumn4=0\n",
+        Changed([](Settings &s) {
+            s.ColumnWidths = { 0, 20, 0, 0, 0 };
+        }) },
 };
 
 INSTANTIATE_TEST_SUITE_P(Files, ReadSettingsTest, testing::ValuesIn(readCases),
@@ -193,7 +221,7 @@ TEST_F(SettingsFileTest, UnreadableFileReadsTheDefaults)
 
 // ---- writing ------------------------------------------------------------------------------------
 
-enum class Group { Window, Dialog, FitSize };
+enum class Group { Window, Dialog, FitSize, Place };
 
 struct WriteCase
 {
@@ -252,6 +280,14 @@ TEST_P(WriteSettingsTest, ReadsBackWhatItWrote)
     case Group::FitSize:
         expected.FitMegabytes = c.settings.FitMegabytes;
         break;
+    case Group::Place:
+        expected.WindowLeft = c.settings.WindowLeft;
+        expected.WindowTop = c.settings.WindowTop;
+        expected.WindowWidth = c.settings.WindowWidth;
+        expected.WindowHeight = c.settings.WindowHeight;
+        expected.WindowMaximized = c.settings.WindowMaximized;
+        expected.ColumnWidths = c.settings.ColumnWidths;
+        break;
     }
     EXPECT_EQ(ReadSettings(file), expected);
 }
@@ -270,7 +306,13 @@ const Settings chosen { .LastFolder = "/srv/音乐/",
     .MinSaving = 30,
     .ResultPlace = Settings::Replace,
     .ResultFolder = "/media/卡/",
-    .KeepTimes = true };
+    .KeepTimes = true,
+    .WindowLeft = -1600,
+    .WindowTop = 25,
+    .WindowWidth = 1280,
+    .WindowHeight = 760,
+    .WindowMaximized = true,
+    .ColumnWidths = { 330, 340, 80, 85, 190 } };
 
 const WriteCase writeCases[] = {
     { "WindowDefaults", Group::Window, WriteWindowSettings, {},
@@ -292,6 +334,12 @@ const WriteCase writeCases[] = {
         "0\nResultFolder=\nKeepTimes=0\n" },
     { "FitSizeDefault", Group::FitSize, WriteFitSizeSetting, {}, "[设置]\nFitMB=700\n" },
     { "FitSizeChosen", Group::FitSize, WriteFitSizeSetting, chosen, "[设置]\nFitMB=650\n" },
+    // Nothing stored: no corner, and a size and widths that read back as none.
+    { "PlaceDefaults", Group::Place, WriteWindowPlace, {},
+        "[窗口]\nWidth=0\nHeight=0\nMaximized=0\nColumn0=0\nColumn1=0\nColumn2=0\nColumn3=0\nColumn4=0\n" },
+    { "PlaceChosen", Group::Place, WriteWindowPlace, chosen,
+        "[窗口]\nLeft=-1600\nTop=25\nWidth=1280\nHeight=760\nMaximized=1\nColumn0=330\nColumn1=340\n"
+        "Column2=80\nColumn3=85\nColumn4=190\n" },
 };
 
 INSTANTIATE_TEST_SUITE_P(Groups, WriteSettingsTest, testing::ValuesIn(writeCases),
