@@ -2,6 +2,7 @@
 
 #include "EncoderArguments.h"
 #include "EncoderProcess.h"
+#include "FileBytes.h"
 #include "FrameChain.h"
 #include "ReplaceWithResult.h"
 #include "ResultCheck.h"
@@ -9,8 +10,9 @@
 #include "ResultFolder.h"
 #include "ResultPlacement.h"
 #include "RunProgress.h"
+#include "RunSource.h"
 #include "SourceAnalysis.h"
-#include "TagTransfer.h"
+#include "TagTransferShim.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -40,23 +42,6 @@ dev_t DeviceOf(const std::filesystem::path &folder)
 std::filesystem::path FolderOf(const std::filesystem::path &file)
 {
     return file.parent_path().empty() ? std::filesystem::path(".") : file.parent_path();
-}
-
-// Why a source cannot be read, as an error number; 0 when it can. ENOENT: there is no such file.
-int SourceError(const std::filesystem::path &source)
-{
-    struct stat info = {};
-    if (::stat(source.c_str(), &info) != 0)
-        return errno == ENOTDIR ? ENOENT : errno;
-    if (S_ISDIR(info.st_mode))
-        return EISDIR;
-    if (!S_ISREG(info.st_mode))
-        return EINVAL;
-    const int fd = ::open(source.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-    if (fd < 0)
-        return errno;
-    ::close(fd);
-    return 0;
 }
 
 // What the encoder's output of an item should grow to; nothing for an item that was not estimated.
@@ -99,21 +84,50 @@ std::vector<bool> Collisions(const std::vector<RunItem> &items)
 
 // A result's permission bits are its source's, but never executable, set-user or set-group; its group
 // is the source's where the user may set it; with `keepTime`, so is its modification time.
-void TakeFromSource(const std::filesystem::path &result, const std::filesystem::path &source, bool keepTime)
+void TakeFromSource(int result, const struct stat &source, bool keepTime)
+{
+    [[maybe_unused]] const int grouped = ::fchown(result, static_cast<uid_t>(-1), source.st_gid);
+    ::fchmod(result, source.st_mode & 0666);
+    if (keepTime) {
+        const struct timespec times[2] = { source.st_atim, source.st_mtim };
+        ::futimens(result, times);
+    }
+}
+
+std::int64_t SizeOf(int fd)
 {
     struct stat info = {};
-    if (::stat(source.c_str(), &info) != 0)
-        return;
-    const int fd = ::open(result.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
-    if (fd < 0)
-        return;
-    [[maybe_unused]] const int grouped = ::fchown(fd, static_cast<uid_t>(-1), info.st_gid);
-    ::fchmod(fd, info.st_mode & 0666);
-    if (keepTime) {
-        const struct timespec times[2] = { info.st_atim, info.st_mtim };
-        ::futimens(fd, times);
-    }
-    ::close(fd);
+    return ::fstat(fd, &info) == 0 ? static_cast<std::int64_t>(info.st_size) : 0;
+}
+
+// Read in large pieces: the walk goes through the whole file once.
+constexpr std::size_t WalkChunkBytes = 256 * 1024;
+// The analysis looks at a few small stretches.
+constexpr std::size_t AnalysisChunkBytes = 8 * 1024;
+
+FrameChain WalkFrameChain(int fd)
+{
+    FileBytes bytes(fd, 0, SizeOf(fd), WalkChunkBytes);
+    return WalkFrameChain(bytes);
+}
+
+// Whether a result of `chain` needs a second, rewritten copy for its tags (`tagBytes`, as
+// ResultTagBytes counts them). The encoder copies the source's leading ID3v2 tag (its header and
+// declared size, padding included) when it reads the source from its start, and nothing when it is
+// fed from the first frame on; the tag step writes into that room in place when the result's tag
+// fits it, and rewrites the whole result otherwise. The count includes an ID3v1 record, which is
+// appended and needs no room, so the guess errs on the side of more space.
+bool NeedsRewrittenCopy(const FrameChain &chain, std::int64_t tagBytes)
+{
+    const std::int64_t room = chain.encoderSyncsEarly ? 0 : chain.tags.encoderCopiedBytes;
+    return tagBytes > room;
+}
+
+// The longest file name the file system of `folder` allows.
+std::size_t NameMax(const std::filesystem::path &folder)
+{
+    const long limit = ::pathconf(folder.c_str(), _PC_NAME_MAX);
+    return limit > 0 ? static_cast<std::size_t>(limit) : 255;
 }
 
 } // namespace
@@ -122,12 +136,14 @@ void TakeFromSource(const std::filesystem::path &result, const std::filesystem::
 struct ResizeRun::Job
 {
     RunItem item;
+    std::unique_ptr<RunSource> source; // opened when the file begins, read only through its descriptor
     // Declared before the process, so that the encoder is gone before its temporary goes.
     std::unique_ptr<ResultFile> output;
     std::unique_ptr<EncoderProcess> process;
     FrameChain chain; // the source's, which the result must match
     std::int64_t sourceBytes = 0;
     double estimate = 0.0; // the estimated size of its result
+    double space = 0.0; // what its result takes on disk while being made: a rewritten copy included
     float expectedSize = 0.0f; // what the encoder's output grows to
     dev_t device = 0; // the file system its result goes to
     int startSeconds = 0; // the run's clock when its encoder started
@@ -176,6 +192,12 @@ bool ResizeRun::start(std::vector<RunItem> items, const RunSettings &settings)
     const TrashEnvironment trash = TrashEnvironment::FromProcess();
     for (const std::filesystem::path &folder : folders)
         FinishInterruptedReplaces(folder, trash);
+    // Temporaries a killed run left in the folders the results go to.
+    std::set<std::filesystem::path> resultFolders;
+    for (const RunItem &item : m_items)
+        resultFolders.insert(FolderOf(item.target));
+    for (const std::filesystem::path &folder : resultFolders)
+        SweepStaleTemporaryFolders(folder);
     m_next = 0;
     m_elapsed = 0;
     m_summary = RunSummary {};
@@ -365,14 +387,6 @@ bool ResizeRun::startNextFile()
         report(outcome);
         return true;
     }
-    if (const int error = SourceError(item.source); error != 0) {
-        ++m_next;
-        FileOutcome outcome = outcomeOf(
-            item, error == ENOENT ? FileOutcome::Kind::SourceMissing : FileOutcome::Kind::SourceUnreadable);
-        outcome.error = error == ENOENT ? 0 : error;
-        report(outcome);
-        return true;
-    }
     // Let the front end handle what is pending before the file begins.
     if (!m_itemPrepared) {
         m_itemPrepared = true;
@@ -385,13 +399,22 @@ bool ResizeRun::startNextFile()
     return true;
 }
 
-// Walks, estimates and checks one file, then starts its encoder.
+// Opens, walks, estimates and checks one file, then starts its encoder.
 void ResizeRun::beginFile(const RunItem &item)
 {
     auto job = std::make_unique<Job>();
     job->item = item;
-    const std::filesystem::path &source = item.source;
-    job->sourceBytes = SizeOnDisk(source);
+    job->source = std::make_unique<RunSource>(item.source);
+    if (!job->source->isOpen()) {
+        const int error = job->source->error();
+        FileOutcome outcome = outcomeOf(
+            item, error == ENOENT ? FileOutcome::Kind::SourceMissing : FileOutcome::Kind::SourceUnreadable);
+        outcome.error = error == ENOENT ? 0 : error;
+        report(outcome);
+        return;
+    }
+    const int source = job->source->descriptor();
+    job->sourceBytes = job->source->size();
 
     // The frame chain decides what the encoder is given: its layer, whether it must resample,
     // and where its audio starts. Fewer than two frames is nothing to re-encode.
@@ -399,7 +422,7 @@ void ResizeRun::beginFile(const RunItem &item)
     const FrameChain &chain = job->chain;
     const EncoderOptions options { m_settings.bitrate, m_settings.quality, m_settings.channelMode };
     const bool resample = chain.firstHeader && chain.firstHeader->lowSampleRate() && m_settings.bitrate > 160;
-    if (!chain.usable() || EncoderArguments(resample, chain.layer(), options, source, item.target).empty()) {
+    if (!chain.usable() || EncoderArguments(resample, chain.layer(), options, {}, "-", true).empty()) {
         FileOutcome outcome = outcomeOf(item, FileOutcome::Kind::NoStream);
         outcome.sourceBytes = job->sourceBytes;
         report(outcome);
@@ -409,7 +432,8 @@ void ResizeRun::beginFile(const RunItem &item)
     // This file's own estimate: what its result will hold and what the encoder's output grows to.
     // The free space must hold it and the results still being written into the same file system.
     const bool mono = m_settings.channelMode == ChannelMode::Mono;
-    const SourceAnalysis analysis = AnalyseSource(source);
+    FileBytes analysed(source, 0, job->sourceBytes, AnalysisChunkBytes);
+    const SourceAnalysis analysis = AnalyseSource(analysed);
     if (analysis.header) {
         const EstimateBasis basis = analysis.basis();
         job->estimate
@@ -427,11 +451,19 @@ void ResizeRun::beginFile(const RunItem &item)
         return;
     }
     const std::filesystem::path folder = FolderOf(item.target);
+    if (item.target.filename().native().size() > NameMax(folder)) {
+        FileOutcome outcome = outcomeOf(item, FileOutcome::Kind::ResultNameTooLong);
+        outcome.sourceBytes = job->sourceBytes;
+        outcome.error = ENAMETOOLONG;
+        report(outcome);
+        return;
+    }
     job->device = DeviceOf(folder);
-    double needed = job->estimate;
+    job->space = job->estimate * (NeedsRewrittenCopy(chain, item.resultTagBytes) ? 2.0 : 1.0);
+    double needed = job->space;
     for (const auto &running : m_jobs) {
         if (running->device == job->device)
-            needed += running->estimate;
+            needed += running->space;
     }
     const std::optional<std::uint64_t> free = m_diskFree(folder);
     if (free && static_cast<double>(*free) < needed) {
@@ -444,8 +476,7 @@ void ResizeRun::beginFile(const RunItem &item)
         return;
     }
 
-    // The encoder writes into a temporary that takes the result's name only once it is complete.
-    errno = 0;
+    // The encoder writes into a file of its own that takes the result's name only once it is complete.
     if (!m_settings.resultFolder.empty()) {
         std::error_code made;
         std::filesystem::create_directories(folder, made);
@@ -453,21 +484,32 @@ void ResizeRun::beginFile(const RunItem &item)
     // A result that replaces its source is made beside the file the source's name leads to.
     std::error_code unresolved;
     const std::filesystem::path resolved = std::filesystem::canonical(item.source, unresolved);
-    job->output = std::make_unique<ResultFile>(m_settings.replace && !unresolved ? resolved : item.target);
+    job->output = std::make_unique<ResultFile>(
+        m_settings.replace && !unresolved ? resolved : item.target, m_privateTemporaries);
     if (!job->output->created()) {
         FileOutcome outcome = outcomeOf(item, FileOutcome::Kind::NotWritable);
+        outcome.sourceBytes = job->sourceBytes;
+        outcome.error = job->output->error();
+        report(outcome);
+        return;
+    }
+    // The encoder reads the source through a description of its own as its standard input: from the
+    // start, where it skips the leading tag and copies it into its output as it does for a named
+    // file; from the first frame on where bytes before it would make it start too early (it then
+    // copies no tag). It writes the result's file by its descriptor's name in /dev/fd: as to a named
+    // file, its Info frame included, which it leaves out when writing to standard output.
+    const int input = job->source->openAgain(chain.encoderSyncsEarly ? chain.firstFrameOffset : 0);
+    if (input < 0) {
+        FileOutcome outcome = outcomeOf(item, FileOutcome::Kind::SourceUnreadable);
         outcome.sourceBytes = job->sourceBytes;
         outcome.error = errno;
         report(outcome);
         return;
     }
-    // Bytes before the first frame that look like a header would make the encoder start there and
-    // cut the file short; it then gets the audio from the first frame on through its standard input.
-    std::optional<StandardInput> input;
-    if (chain.encoderSyncsEarly)
-        input = StandardInput { source, chain.firstFrameOffset };
-    const auto arguments = EncoderArguments(
-        resample, chain.layer(), options, source, job->output->temporary(), input.has_value());
+    const int output = job->output->descriptor();
+    const auto arguments
+        = EncoderArguments(resample, chain.layer(), options, {}, "/dev/fd/" + std::to_string(output), true);
+    reach(*job, ResultStep::EncoderStarting);
 
     job->process = std::make_unique<EncoderProcess>();
     job->process->setGuard(m_guard);
@@ -496,7 +538,8 @@ void ResizeRun::beginFile(const RunItem &item)
         raw->stopTimedOut = true;
         schedulePump();
     });
-    raw->process->start(m_encoder, arguments, m_settings.niceValue, input);
+    raw->process->start(m_encoder, arguments, m_settings.niceValue, ChildFiles { input, output });
+    ::close(input);
     m_jobs.push_back(std::move(job));
     if (!m_pollTimer.isActive())
         m_pollTimer.start();
@@ -508,7 +551,7 @@ void ResizeRun::finishJob(Job &job)
     outcome.sourceBytes = job.sourceBytes;
     outcome.seconds = m_elapsed - job.startSeconds;
     if (!job.ok) {
-        // A failed or crashed encoder leaves a broken temporary: it goes, and whatever lies under
+        // A failed or crashed encoder leaves a broken output: it goes, and whatever lies under
         // the result name stays as it was.
         job.output->discard();
         outcome.kind = FileOutcome::Kind::EncoderFailed;
@@ -516,8 +559,9 @@ void ResizeRun::finishJob(Job &job)
         report(outcome);
         return;
     }
+    reach(job, ResultStep::EncoderEnded);
     // The encoder's exit code proves nothing: the result must be as long as its source.
-    const FrameChain result = WalkFrameChain(job.output->temporary());
+    const FrameChain result = WalkFrameChain(job.output->descriptor());
     if (CheckResult(job.chain, result) != ResultCheck::Matches) {
         job.output->discard();
         outcome.kind = FileOutcome::Kind::TooShort;
@@ -526,48 +570,71 @@ void ResizeRun::finishJob(Job &job)
         report(outcome);
         return;
     }
+    reach(job, ResultStep::TagsDue);
     // The encoder copied the source's ID3v2 tag; it gives way to the tag the result keeps.
-    const bool tagged = TransferTags(job.item.source, job.output->temporary(), m_settings.keepWholeTag);
+    ResultFile &output = *job.output;
+    const TagTransferResult tags = TransferTags(job.source->descriptor(), output.descriptor(),
+        m_settings.keepWholeTag, [&output] { return output.newFile(); });
+    if (tags.rewritten)
+        output.useNewFile();
     // Only a result that saves enough, tags included, takes the place of whatever lies under its name.
-    if (const std::int64_t resultBytes = SizeOnDisk(job.output->temporary());
-        m_settings.minSaving && !SavesEnough(job.sourceBytes, resultBytes, *m_settings.minSaving)) {
-        job.output->discard();
+    const std::int64_t resultBytes = SizeOf(output.descriptor());
+    if (m_settings.minSaving && !SavesEnough(job.sourceBytes, resultBytes, *m_settings.minSaving)) {
+        output.discard();
         outcome.kind = FileOutcome::Kind::SkippedTooLittleSaving;
         outcome.savingPercent = SavingPercent(job.sourceBytes, resultBytes);
         report(outcome);
         return;
     }
-    TakeFromSource(job.output->temporary(), job.item.source, m_settings.keepTimes || m_settings.replace);
+    TakeFromSource(output.descriptor(), job.source->status(), m_settings.keepTimes || m_settings.replace);
+    outcome.kind = tags.ok ? FileOutcome::Kind::Done : FileOutcome::Kind::TagNotWritten;
+    outcome.error = tags.ok ? 0 : tags.error;
+    outcome.resultBytes = resultBytes;
+    reach(job, ResultStep::NameDue);
     if (m_settings.replace) {
-        const ReplaceOutcome replaced
-            = ReplaceWithResult(job.item.source, job.output->temporary(), TrashEnvironment::FromProcess());
-        if (!replaced.ok() && replaced.path.filename().string().ends_with(".brim-replacing")) {
-            // The result took the source's name; only the original's last move is still to come.
-            job.output->release();
-        } else if (!replaced.ok()) {
-            job.output->discard();
+        // The result takes a short hidden name beside the source first; the replace then checks that
+        // this name still holds the result.
+        errno = 0;
+        const bool flushed = ::fsync(output.descriptor()) == 0;
+        const std::string hidden = flushed ? output.placeHidden() : std::string();
+        std::error_code unresolved;
+        const std::filesystem::path folder
+            = std::filesystem::canonical(job.item.source, unresolved).parent_path();
+        if (hidden.empty()) {
+            outcome.kind = FileOutcome::Kind::NotWritable;
+            outcome.error = errno;
+            output.discard();
+            report(outcome);
+            return;
+        }
+        const ReplaceOutcome replaced = ReplaceWithResult(
+            job.item.source, folder / hidden, TrashEnvironment::FromProcess(), {}, output.descriptor());
+        const bool resultPlaced
+            = replaced.ok() || replaced.path.filename().string().ends_with(".brim-replacing");
+        if (!resultPlaced) {
+            ::unlinkat(output.folder(), hidden.c_str(), 0);
+            output.discard();
             outcome.kind = FileOutcome::Kind::NotReplaced;
             outcome.error = replaced.error;
             outcome.folder = replaced.path;
             report(outcome);
             return;
         }
-        job.output->release();
-        outcome.kind = tagged ? FileOutcome::Kind::Done : FileOutcome::Kind::TagNotWritten;
-        outcome.resultBytes = SizeOnDisk(job.item.source);
+        // Otherwise the result took the source's name; at worst only the original's last move is
+        // still to come.
+        output.discard();
         report(outcome);
         return;
     }
     errno = 0;
-    if (!job.output->commit()) {
+    if (!output.commit()) {
         outcome.error = errno;
-        job.output->discard();
-        outcome.kind = FileOutcome::Kind::NotWritable;
+        output.discard();
+        outcome.kind
+            = errno == ENAMETOOLONG ? FileOutcome::Kind::ResultNameTooLong : FileOutcome::Kind::NotWritable;
         report(outcome);
         return;
     }
-    outcome.kind = tagged ? FileOutcome::Kind::Done : FileOutcome::Kind::TagNotWritten;
-    outcome.resultBytes = SizeOnDisk(job.item.target);
     report(outcome);
 }
 
@@ -576,13 +643,19 @@ void ResizeRun::measure(Job &job)
 {
     if (!job.running)
         return;
-    const std::int64_t current = std::max<std::int64_t>(SizeOnDisk(job.output->temporary()), 1);
+    const std::int64_t current = std::max<std::int64_t>(SizeOf(job.output->descriptor()), 1);
     if (job.previousSize > current)
         job.previousSize = 0;
     if (job.previousSize != current)
         m_state.BytesWritten += static_cast<float>(current - job.previousSize);
     job.previousSize = current;
     job.currentSize = current;
+}
+
+void ResizeRun::reach(const Job &job, ResultStep step) const
+{
+    if (m_stepHook)
+        m_stepHook(job.item.id, step);
 }
 
 // The file bar follows the file that started first among those running.

@@ -34,7 +34,21 @@ public:
     explicit ResizeRun(std::filesystem::path encoder, QObject *parent = nullptr);
     ~ResizeRun() override;
 
+    /// The points of a file's way at which a test may change what lies in the result's folder.
+    enum class ResultStep {
+        EncoderStarting, // the result's file exists; the encoder is about to be started
+        EncoderEnded, // the encoder has ended well; its output is about to be checked
+        TagsDue, // the output was checked; the tags are about to be written
+        NameDue, // the result is complete; it is about to take its name
+    };
+    using StepHook = std::function<void(int id, ResultStep step)>;
+
     void setDiskFree(DiskFree diskFree) { m_diskFree = std::move(diskFree); }
+    /// Calls `hook` at each ResultStep of each file (for tests).
+    void setStepHook(StepHook hook) { m_stepHook = std::move(hook); }
+    /// Writes every result into a named file in a private folder, as on a file system without
+    /// unnamed files (for tests).
+    void setPrivateTemporaries(bool always) { m_privateTemporaries = always; }
     /// Runs the encoders through `guard` (see EncoderProcess::setGuard); empty: directly.
     void setGuard(std::filesystem::path guard) { m_guard = std::move(guard); }
 
@@ -90,6 +104,7 @@ private:
     void beginFile(const RunItem &item);
     void finishJob(Job &job);
     void measure(Job &job);
+    void reach(const Job &job, ResultStep step) const;
     void showProgress();
     void endEveryEncoder();
     void finish();
@@ -99,6 +114,8 @@ private:
     std::filesystem::path m_encoder;
     std::filesystem::path m_guard;
     DiskFree m_diskFree = &ResizeRun::DiskFreeBytes;
+    StepHook m_stepHook;
+    bool m_privateTemporaries = false;
     QTimer m_pollTimer;
     RunState m_state;
     RunSettings m_settings;

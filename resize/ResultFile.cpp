@@ -226,21 +226,13 @@ bool ResultFile::commit()
     if (::fsync(m_fd) != 0)
         return false;
     const std::string name = m_result.filename().string();
-    if (m_private >= 0) {
+    if (nameHoldsFile()) {
         if (::renameat(m_private, FileName, m_folder, name.c_str()) != 0)
             return false;
     } else {
         // An unnamed file is linked under a short name of its own first, since a link cannot replace
         // a name; the rename then replaces whatever lies under the result name.
-        std::string hidden;
-        for (int attempt = 0; attempt < Attempts; ++attempt) {
-            hidden = std::string(FolderPrefix) + RandomPart() + ".part";
-            if (::linkat(AT_FDCWD, ProcPath(m_fd).c_str(), m_folder, hidden.c_str(), AT_SYMLINK_FOLLOW) == 0)
-                break;
-            if (errno != EEXIST)
-                return false;
-            hidden.clear();
-        }
+        const std::string hidden = placeHidden();
         if (hidden.empty())
             return false;
         if (::renameat(m_folder, hidden.c_str(), m_folder, name.c_str()) != 0) {
@@ -260,13 +252,29 @@ int ResultFile::placeAs(int folder, const std::string &name)
 {
     if (m_fd < 0)
         return EBADF;
-    const int placed = m_private >= 0
+    const int placed = nameHoldsFile()
         ? RenameNoReplace(m_private, FileName, folder, name.c_str())
         : ::linkat(AT_FDCWD, ProcPath(m_fd).c_str(), folder, name.c_str(), AT_SYMLINK_FOLLOW);
     if (placed != 0)
         return errno;
-    discard();
+    removePrivateFolder();
     return 0;
+}
+
+std::string ResultFile::placeHidden()
+{
+    for (int attempt = 0; attempt < Attempts; ++attempt) {
+        std::string name = std::string(FolderPrefix) + RandomPart() + ".part";
+        const int error = placeAs(m_folder, name);
+        if (error == 0)
+            return name;
+        if (error != EEXIST) {
+            errno = error;
+            return {};
+        }
+    }
+    errno = EEXIST;
+    return {};
 }
 
 void ResultFile::discard()
@@ -274,6 +282,16 @@ void ResultFile::discard()
     CloseIfOpen(m_newFd);
     CloseIfOpen(m_fd);
     removePrivateFolder();
+}
+
+// Only this user can enter the private folder; should its name hold another file all the same, the
+// file is linked from its descriptor instead, where the file system has links.
+bool ResultFile::nameHoldsFile() const
+{
+    struct stat named = {};
+    struct stat open = {};
+    return m_private >= 0 && ::fstatat(m_private, FileName, &named, AT_SYMLINK_NOFOLLOW) == 0
+        && ::fstat(m_fd, &open) == 0 && named.st_dev == open.st_dev && named.st_ino == open.st_ino;
 }
 
 void ResultFile::removePrivateFolder()

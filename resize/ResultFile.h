@@ -47,13 +47,18 @@ public:
     /// stays until `discard` or the object goes.
     bool commit();
     /// Gives the file the name `name` in the open folder `folder`, never replacing anything there;
-    /// after it the object no longer removes the file. 0, or the errno of the failure.
+    /// after it the object no longer removes the file, and its descriptor stays open. 0, or the
+    /// errno of the failure.
     int placeAs(int folder, const std::string &name);
+    /// `placeAs` in the result's folder under a short hidden name no file has, made for it; the
+    /// name, or empty with errno set.
+    std::string placeHidden();
     /// Removes the file, if it is still there.
     void discard();
 
 private:
     int makeFile(const char *name);
+    bool nameHoldsFile() const;
     void removePrivateFolder();
 
     std::filesystem::path m_result;

@@ -406,3 +406,57 @@ TEST(SweepLockTest, ALiveResultFileStays)
 }
 
 } // namespace
+
+namespace {
+
+// Only this user can enter the private folder; should a link to another file lie under the
+// temporary's name all the same (the file moved elsewhere), neither committing nor placing follows
+// or moves it: the file is linked from its descriptor.
+TEST(ResultFilePrivateTest, ALinkInThePrivateFolderIsNeitherWrittenNorMoved)
+{
+    for (const bool place : { false, true }) {
+        SCOPED_TRACE(place);
+        TempDir dir;
+        WriteBytes(dir / "victim", Other);
+        ResultFile file(dir / "x.lite.mp3", true);
+        ASSERT_TRUE(file.created());
+        Write(file.descriptor(), NewResult);
+        const fs::path inside = dir / Names(dir.path()).at(0) / "result";
+        fs::rename(inside, dir / "moved");
+        fs::create_symlink(dir / "victim", inside);
+        errno = 0;
+        if (place) {
+            const int folder = ::open(dir.path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+            EXPECT_EQ(file.placeAs(folder, "x.lite.mp3"), 0);
+            ::close(folder);
+        } else {
+            EXPECT_TRUE(file.commit()) << errno;
+        }
+        file.discard();
+        EXPECT_EQ(fs::symlink_status(dir / "x.lite.mp3").type(), fs::file_type::regular);
+        EXPECT_EQ(ReadBytes(dir / "x.lite.mp3"), NewResult);
+        EXPECT_EQ(ReadBytes(dir / "victim"), Other);
+        EXPECT_EQ(Names(dir.path()), (std::vector<std::string> { "moved", "victim", "x.lite.mp3" }));
+    }
+}
+
+// A file removed from under its name can be linked nowhere: the commit fails and writes nothing.
+TEST(ResultFilePrivateTest, ARemovedTemporaryFailsTheCommit)
+{
+    TempDir dir;
+    WriteBytes(dir / "victim", Other);
+    WriteBytes(dir / "x.lite.mp3", TextBytes("earlier result"));
+    ResultFile file(dir / "x.lite.mp3", true);
+    ASSERT_TRUE(file.created());
+    Write(file.descriptor(), NewResult);
+    const fs::path inside = dir / Names(dir.path()).at(0) / "result";
+    fs::remove(inside);
+    fs::create_symlink(dir / "victim", inside);
+    EXPECT_FALSE(file.commit());
+    file.discard();
+    EXPECT_EQ(ReadBytes(dir / "x.lite.mp3"), TextBytes("earlier result"));
+    EXPECT_EQ(ReadBytes(dir / "victim"), Other);
+    EXPECT_EQ(Names(dir.path()), (std::vector<std::string> { "victim", "x.lite.mp3" }));
+}
+
+} // namespace
