@@ -19,7 +19,9 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <fstream>
 #include <map>
+#include <string_view>
 
 #include <csignal>
 
@@ -724,5 +726,80 @@ INSTANTIATE_TEST_SUITE_P(Lengths, ResizeRunNameTest,
         return std::string(std::get<0>(info.param).name)
             + (std::get<1>(info.param) ? "PrivateFolder" : "Unnamed");
     });
+
+// ---- An encoder that is a wrapper script ----
+
+enum class WrapperEnding { Completes, Stop, Abort };
+
+struct WrapperCase
+{
+    const char *name;
+    WrapperEnding ending;
+};
+
+void PrintTo(const WrapperCase &c, std::ostream *os)
+{
+    *os << c.name;
+}
+
+class ResizeRunWrapperTest : public ResizeRunTest, public testing::WithParamInterface<WrapperCase>
+{
+};
+
+// A wrapper runs the real encoder as its child (no exec): the source and the result's file reach
+// that child through the guard and the wrapper, and however the run ends, no process of the
+// encoder's group is left.
+TEST_P(ResizeRunWrapperTest, TheFilesReachTheEncoderAndNothingOutlivesTheRun)
+{
+    const fs::path leaderFile = dir / "leader";
+    const fs::path wrapper = dir / "lame";
+    WriteBytes(wrapper, TextBytes("#!/bin/sh\necho $$ > '" + leaderFile.string() + "'\nlame \"$@\"\n"));
+    fs::permissions(wrapper, fs::perms::owner_all);
+    encoder = wrapper;
+    const QString source
+        = GetParam().ending == WrapperEnding::Completes ? song("song.mp3", 2) : longSong("song.mp3");
+    ResizeRun &r = makeRun();
+    r.setGuard(BRIM_ENCODER_HOST);
+    ASSERT_TRUE(start({ source }));
+    if (GetParam().ending == WrapperEnding::Completes) {
+        ASSERT_TRUE(runToEnd());
+        ASSERT_EQ(recorder->outcomes.size(), 1u);
+        EXPECT_EQ(recorder->outcomes[0].kind, Kind::Done);
+        EXPECT_NEAR(ProbeDuration(result(source)), 2.0, 0.1);
+    } else {
+        pid_t leader = 0;
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] {
+                std::ifstream in(leaderFile);
+                std::string children;
+                return in >> leader
+                    && std::getline(std::ifstream("/proc/" + std::to_string(leader) + "/task/"
+                                        + std::to_string(leader) + "/children"),
+                        children)
+                    && !children.empty();
+            },
+            30000));
+        if (GetParam().ending == WrapperEnding::Stop) {
+            r.requestStop();
+            ASSERT_TRUE(runToEnd(30000));
+            ASSERT_EQ(recorder->outcomes.size(), 1u);
+            EXPECT_EQ(recorder->outcomes[0].kind, Kind::Stopped);
+        } else {
+            r.abort();
+        }
+        errno = 0;
+        const bool empty = ::kill(-leader, 0) == -1 && errno == ESRCH;
+        EXPECT_TRUE(empty) << "a process of the encoder outlived the run";
+        if (!empty)
+            ::kill(-leader, SIGKILL);
+        EXPECT_FALSE(fs::exists(result(source)));
+    }
+    EXPECT_EQ(LiveChildren(), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Endings, ResizeRunWrapperTest,
+    testing::Values(WrapperCase { "Completes", WrapperEnding::Completes },
+        WrapperCase { "Stop", WrapperEnding::Stop }, WrapperCase { "Abort", WrapperEnding::Abort }),
+    [](const testing::TestParamInfo<WrapperCase> &info) { return std::string(info.param.name); });
 
 } // namespace
