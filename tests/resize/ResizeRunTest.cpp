@@ -2,6 +2,7 @@
 // several at once, stops, failures and message boxes left open while encoders end.
 #include "ResizeRun.h"
 #include "EncoderLookup.h"
+#include "FrameChain.h"
 #include "LameOutput.h"
 #include "LiveChildren.h"
 #include "RunRecorder.h"
@@ -532,6 +533,34 @@ TEST_F(ResizeRunTest, FreeSpaceMustHoldTheFilesStillBeingEncoded)
         EXPECT_EQ(seen.done(), (std::vector<int> { 0 }));
         EXPECT_FALSE(fs::exists(result(sources[1])));
         EXPECT_EQ(seen.summaries.at(0).ending, RunSummary::Ending::Stopped);
+    }
+}
+
+// The encoder copies the source's leading tag, padding included, into its output; a result whose
+// tag does not fit that room is rewritten whole into a second file, which the free space must also
+// hold while both exist.
+TEST_F(ResizeRunTest, FreeSpaceCountsARewrittenCopyWhenTheTagWillNotFitTheEncodersCopy)
+{
+    const QString source = song("a.mp3", 1);
+    RunTagTool({ "write-v23", source, R"({"TIT2":"a title"})" });
+    const std::int64_t room = WalkFrameChain(fs::path(source.toStdString())).tags.encoderCopiedBytes;
+    ASSERT_GT(room, 0);
+    for (const auto &[tagBytes, copies] : { std::pair { room, 1 }, std::pair { room + 1, 2 } }) {
+        for (const bool enough : { true, false }) {
+            SCOPED_TRACE(std::to_string(tagBytes) + (enough ? " enough" : " too little"));
+            fs::remove(result(source));
+            std::vector<RunItem> items = ItemsFor({ source });
+            items[0].resultTagBytes = tagBytes;
+            const double estimate
+                = static_cast<double>(EstimateResultBytes(items[0].basis.value(), 128, tagBytes, false));
+            const auto free = static_cast<std::uint64_t>(std::ceil(estimate * copies)) - (enough ? 0 : 1);
+            ResizeRun &r = makeRun();
+            r.setDiskFree([&](const fs::path &) { return std::optional<std::uint64_t>(free); });
+            ASSERT_TRUE(r.start(items, TestSettings()));
+            ASSERT_TRUE(runToEnd());
+            ASSERT_EQ(recorder->outcomes.size(), 1u);
+            EXPECT_EQ(recorder->outcomes[0].kind, enough ? Kind::Done : Kind::NoSpace);
+        }
     }
 }
 
