@@ -7,8 +7,6 @@
 
 namespace {
 
-constexpr std::size_t WalkChunkBytes = 256 * 1024;
-
 // The header at `offset` that belongs to `stream`, or nothing.
 std::optional<MpegHeader> StreamHeaderAt(ByteSource &bytes, std::int64_t offset, const MpegHeader &stream)
 {
@@ -87,6 +85,6 @@ FrameChain WalkFrameChain(const std::filesystem::path &path)
         chain.outcome = file.missing() ? FrameChain::Outcome::Missing : FrameChain::Outcome::Unreadable;
         return chain;
     }
-    FileBytes bytes(file.descriptor(), 0, file.size(), WalkChunkBytes);
+    FileBytes bytes(file.descriptor(), 0, file.size(), FrameChainChunkBytes);
     return WalkFrameChain(bytes);
 }

@@ -4,6 +4,7 @@
 #include "TagBounds.h"
 #include "VbrHeader.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <filesystem>
 #include <optional>
@@ -49,6 +50,9 @@ struct FrameChain
     /// The MPEG layer of the stream (1 to 3), 0 without one.
     int layer() const { return firstHeader ? firstHeader->layer : 0; }
 };
+
+/// The pieces a walk over a file reads (see FileBytes): large, because it reads the whole file.
+inline constexpr std::size_t FrameChainChunkBytes = 256 * 1024;
 
 /// Walks the frames of the bytes.
 FrameChain WalkFrameChain(ByteSource &bytes);

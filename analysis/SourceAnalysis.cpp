@@ -10,8 +10,6 @@
 
 namespace {
 
-// Reads of a cheap analysis are small: the first frame usually sits right behind the tags.
-constexpr std::size_t ReadChunkBytes = 8 * 1024;
 // Junk before the first frame is searched this far beyond the sync for a confirmed frame.
 constexpr std::int64_t JunkSearchBytes = 64 * 1024;
 
@@ -111,6 +109,6 @@ SourceAnalysis AnalyseSource(const std::filesystem::path &path)
             = file.missing() ? SourceAnalysis::Outcome::Missing : SourceAnalysis::Outcome::Unreadable;
         return analysis;
     }
-    FileBytes bytes(file.descriptor(), 0, file.size(), ReadChunkBytes);
+    FileBytes bytes(file.descriptor(), 0, file.size(), SourceAnalysisChunkBytes);
     return AnalyseSource(bytes);
 }

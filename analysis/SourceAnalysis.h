@@ -6,6 +6,7 @@
 #include "VbrHeader.h"
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <filesystem>
 #include <optional>
@@ -53,6 +54,10 @@ struct SourceAnalysis
     /// The source must be resampled for `targetBitrate` (MPEG 2 or 2.5 above 160 kbit/s).
     bool needsResample(int targetBitrate) const { return NeedsResample(basis(), targetBitrate); }
 };
+
+/// The pieces an analysis of a file reads (see FileBytes): small, because it looks at a few places and the
+/// first frame usually sits right behind the tags.
+inline constexpr std::size_t SourceAnalysisChunkBytes = 8 * 1024;
 
 /// Analyses the bytes.
 SourceAnalysis AnalyseSource(ByteSource &bytes);

@@ -2,7 +2,11 @@
 // window's run over 20 files of 30 seconds with one and with two encoders at once, and the batch
 // mode with two, against the same encoder with the same arguments run one file after another, and
 // two at a time by xargs.
-//   run_benchmark --benchmark_enable_random_interleaving=true
+//   run_benchmark --benchmark_enable_random_interleaving=true --benchmark_filter='-BM_WindowAnswers'
+// How well the window answers while a run goes on: the longest gap between two ticks of a 20 ms timer
+// (counter longest_gap_ms) over a 20 GB file of zeros and over 20,000 small files with two encoders,
+// and how long a stop then takes (stop_ms).
+//   run_benchmark --benchmark_filter=BM_WindowAnswers
 #include "AnalyseFile.h"
 #include "BitratePresets.h"
 #include "BrimResources.h"
@@ -21,13 +25,17 @@
 #include <QProcess>
 #include <QPushButton>
 #include <QTest>
+#include <QTimer>
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 
 #include <stdlib.h>
 
@@ -215,6 +223,108 @@ void BM_BatchMode(benchmark::State &state)
     }
 }
 BENCHMARK(BM_BatchMode)->UseManualTime()->Iterations(1)->Repetitions(5)->Unit(benchmark::kSecond);
+
+// The longest time between two ticks of a timer of 20 ms on the window's thread, while it is alive.
+class TickGaps
+{
+public:
+    TickGaps()
+    {
+        m_timer.setInterval(20);
+        QObject::connect(&m_timer, &QTimer::timeout, [this] {
+            const auto now = std::chrono::steady_clock::now();
+            m_longest = std::max(m_longest, std::chrono::duration<double, std::milli>(now - m_last).count());
+            m_last = now;
+        });
+        m_timer.start();
+    }
+    double longestMilliseconds() const { return m_longest; }
+
+private:
+    QTimer m_timer;
+    std::chrono::steady_clock::time_point m_last = std::chrono::steady_clock::now();
+    double m_longest = 0.0;
+};
+
+AppEnvironment BenchEnvironment(const fs::path &folder, int jobs)
+{
+    AppEnvironment environment;
+    environment.programFolder = QFile::decodeName(folder.c_str()) + "/";
+    environment.encoder = Encoder();
+    environment.settingsFile = folder / "brimtoller.ini";
+    environment.osVersionNumber = 61;
+    IniFile(environment.settingsFile).WriteInteger("设置", "Jobs", jobs);
+    return environment;
+}
+
+// Runs the window over `paths` for a few seconds, then stops the run; reports the longest gap between
+// ticks while the run went on and how long the stop took.
+void MeasureWindowDuringRun(
+    benchmark::State &state, const fs::path &folder, const QStringList &paths, int jobs)
+{
+    const AppEnvironment environment = BenchEnvironment(folder, jobs);
+    for (auto _ : state) {
+        FakeDesktop desktop;
+        TfrmMain window(environment, desktop);
+        window.show();
+        window.AddDroppedPaths(paths);
+        QTest::qWait(200);
+        double longest = 0.0;
+        double stopMilliseconds = 0.0;
+        {
+            const TickGaps gaps;
+            window.Button1Click();
+            QTest::qWait(5000);
+            const auto stop = std::chrono::steady_clock::now();
+            window.run().requestStop();
+            if (!QTest::qWaitFor([&] { return !window.run().isRunning(); }, 600000))
+                state.SkipWithError("the run did not end");
+            stopMilliseconds
+                = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - stop).count();
+            longest = gaps.longestMilliseconds();
+        }
+        state.counters["longest_gap_ms"] = longest;
+        state.counters["stop_ms"] = stopMilliseconds;
+    }
+}
+
+// A file of 20 GB of zeros that takes no room: every byte is looked at for a frame that is not there.
+void BM_WindowAnswersDuringAHugeFileOfZeros(benchmark::State &state)
+{
+    const BenchFiles &files = Files();
+    const fs::path folder = files.dir / "zeros";
+    fs::create_directories(folder);
+    const fs::path huge = folder / "zeros.mp3";
+    std::ofstream(huge).close();
+    fs::resize_file(huge, 20LL * 1024 * 1024 * 1024);
+    MeasureWindowDuringRun(state, folder, { QFile::decodeName(huge.c_str()) }, 1);
+    fs::remove_all(folder);
+}
+BENCHMARK(BM_WindowAnswersDuringAHugeFileOfZeros)->Iterations(1)->Unit(benchmark::kSecond);
+
+// 20,000 files of half a second each: two encoders start and end all the time.
+void BM_WindowAnswersDuringManySmallFiles(benchmark::State &state)
+{
+    const BenchFiles &files = Files();
+    const fs::path folder = files.dir / "many";
+    fs::create_directories(folder);
+    const std::string wav = (folder / "short.wav").string();
+    const fs::path first = folder / "s00000.mp3";
+    if (std::system(("sox -q -n -r 44100 -c 2 -b 16 '" + wav + "' synth 0.5 sine 440 && lame --quiet -b 128 '"
+            + wav + "' '" + first.string() + "'")
+                        .c_str())
+        != 0)
+        std::abort();
+    fs::remove(wav);
+    for (int i = 1; i < 20000; ++i) {
+        char name[16];
+        std::snprintf(name, sizeof name, "s%05d.mp3", i);
+        fs::copy_file(first, folder / name);
+    }
+    MeasureWindowDuringRun(state, folder, { QFile::decodeName(folder.c_str()) }, 2);
+    fs::remove_all(folder);
+}
+BENCHMARK(BM_WindowAnswersDuringManySmallFiles)->Iterations(1)->Unit(benchmark::kSecond);
 
 } // namespace
 

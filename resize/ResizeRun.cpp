@@ -2,17 +2,16 @@
 
 #include "EncoderArguments.h"
 #include "EncoderProcess.h"
-#include "FileBytes.h"
-#include "FrameChain.h"
+#include "FileWork.h"
 #include "ReplaceWithResult.h"
-#include "ResultCheck.h"
 #include "ResultFile.h"
 #include "ResultFolder.h"
 #include "ResultPlacement.h"
 #include "RunProgress.h"
 #include "RunSource.h"
-#include "SourceAnalysis.h"
-#include "TagTransferShim.h"
+
+#include <QFutureWatcher>
+#include <QtConcurrent/QtConcurrentRun>
 
 #include <algorithm>
 #include <cerrno>
@@ -25,13 +24,6 @@
 
 namespace {
 
-std::int64_t SizeOnDisk(const std::filesystem::path &path)
-{
-    std::error_code error;
-    const auto size = std::filesystem::file_size(path, error);
-    return error ? 0 : static_cast<std::int64_t>(size);
-}
-
 // The file system a folder lies in; 0 when it cannot be found.
 dev_t DeviceOf(const std::filesystem::path &folder)
 {
@@ -42,6 +34,13 @@ dev_t DeviceOf(const std::filesystem::path &folder)
 std::filesystem::path FolderOf(const std::filesystem::path &file)
 {
     return file.parent_path().empty() ? std::filesystem::path(".") : file.parent_path();
+}
+
+// The longest file name the file system of `folder` allows.
+std::size_t NameMax(const std::filesystem::path &folder)
+{
+    const long limit = ::pathconf(folder.c_str(), _PC_NAME_MAX);
+    return limit > 0 ? static_cast<std::size_t>(limit) : 255;
 }
 
 // What the encoder's output of an item should grow to; nothing for an item that was not estimated.
@@ -82,64 +81,31 @@ std::vector<bool> Collisions(const std::vector<RunItem> &items)
     return collides;
 }
 
-// A result's permission bits are its source's, but never executable, set-user or set-group; its group
-// is the source's where the user may set it; with `keepTime`, so is its modification time.
-void TakeFromSource(int result, const struct stat &source, bool keepTime)
-{
-    [[maybe_unused]] const int grouped = ::fchown(result, static_cast<uid_t>(-1), source.st_gid);
-    ::fchmod(result, source.st_mode & 0666);
-    if (keepTime) {
-        const struct timespec times[2] = { source.st_atim, source.st_mtim };
-        ::futimens(result, times);
-    }
-}
-
-std::int64_t SizeOf(int fd)
-{
-    struct stat info = {};
-    return ::fstat(fd, &info) == 0 ? static_cast<std::int64_t>(info.st_size) : 0;
-}
-
-// Read in large pieces: the walk goes through the whole file once.
-constexpr std::size_t WalkChunkBytes = 256 * 1024;
-// The analysis looks at a few small stretches.
-constexpr std::size_t AnalysisChunkBytes = 8 * 1024;
-
-FrameChain WalkFrameChain(int fd)
-{
-    FileBytes bytes(fd, 0, SizeOf(fd), WalkChunkBytes);
-    return WalkFrameChain(bytes);
-}
-
-// Whether a result of `chain` needs a second, rewritten copy for its tags (`tagBytes`, as
-// ResultTagBytes counts them). The encoder copies the source's leading ID3v2 tag (its header and
-// declared size, padding included) when it reads the source from its start, and nothing when it is
-// fed from the first frame on; the tag step writes into that room in place when the result's tag
-// fits it, and rewrites the whole result otherwise. The count includes an ID3v1 record, which is
-// appended and needs no room, so the guess errs on the side of more space.
-bool NeedsRewrittenCopy(const FrameChain &chain, std::int64_t tagBytes)
-{
-    const std::int64_t room = chain.encoderSyncsEarly ? 0 : chain.tags.encoderCopiedBytes;
-    return tagBytes > room;
-}
-
-// The longest file name the file system of `folder` allows.
-std::size_t NameMax(const std::filesystem::path &folder)
-{
-    const long limit = ::pathconf(folder.c_str(), _PC_NAME_MAX);
-    return limit > 0 ? static_cast<std::size_t>(limit) : 255;
-}
-
 } // namespace
 
-/// One file on its way through the encoder.
+/// One file on its way: its source is read on a worker, then its encoder runs, then its result is finished
+/// on a worker.
 struct ResizeRun::Job
 {
+    enum class Phase {
+        Preparing, // its source is walked
+        Encoding, // from the start of its encoder until the encoder has ended
+        Finishing, // its result is checked, tagged and put in place
+    };
+
     RunItem item;
-    std::unique_ptr<RunSource> source; // opened when the file begins, read only through its descriptor
-    // Declared before the process, so that the encoder is gone before its temporary goes.
-    std::unique_ptr<ResultFile> output;
+    Phase phase = Phase::Preparing;
+    // Opened when the file begins and read only through its descriptor, here and on the worker.
+    std::shared_ptr<RunSource> source;
+    // Shared with the work on the worker thread, which may outlive the job when the run is aborted.
+    std::shared_ptr<std::atomic<bool>> stop = std::make_shared<std::atomic<bool>>(false);
+    std::shared_ptr<ResultFile> output;
+    // Declared after the output, so that the encoder is gone before its temporary goes.
     std::unique_ptr<EncoderProcess> process;
+    QFutureWatcher<PreparedFile> preparing;
+    QFutureWatcher<FileOutcome> finishing;
+    std::optional<PreparedFile> prepared; // the walk has returned; acted on by the next pump
+    std::optional<FileOutcome> finished; // the finishing has returned; acted on by the next pump
     FrameChain chain; // the source's, which the result must match
     std::int64_t sourceBytes = 0;
     double estimate = 0.0; // the estimated size of its result
@@ -241,7 +207,10 @@ void ResizeRun::abort()
     m_pollTimer.stop();
     m_state.StopRequested = true;
     m_state.Running = false;
-    // Each encoder is killed and reaped as its process object goes.
+    // Each encoder is killed and reaped as its process object goes; a walk on the worker ends at once,
+    // a result being finished there is finished.
+    for (const auto &job : m_jobs)
+        *job->stop = true;
     m_jobs.clear();
 }
 
@@ -249,7 +218,7 @@ std::vector<qint64> ResizeRun::encoderProcessIds() const
 {
     std::vector<qint64> ids;
     for (const auto &job : m_jobs) {
-        if (job->process->pid() != 0)
+        if (job->process && job->process->pid() != 0)
             ids.push_back(job->process->pid());
     }
     return ids;
@@ -295,8 +264,7 @@ bool ResizeRun::step()
     if (const auto failed
         = std::find_if(m_jobs.begin(), m_jobs.end(), [](const auto &job) { return job->startFailed; });
         failed != m_jobs.end()) {
-        const std::unique_ptr<Job> job = std::move(*failed);
-        m_jobs.erase(failed);
+        const std::unique_ptr<Job> job = takeJob(failed);
         m_ending = Ending::Failure;
         endEveryEncoder();
         FileOutcome outcome = outcomeOf(job->item, FileOutcome::Kind::EncoderNotStarted);
@@ -305,23 +273,45 @@ bool ResizeRun::step()
         return true;
     }
 
+    // A file whose source has been read: its encoder starts once starts are no longer held, unless the
+    // run is ending, in which case the file counts as never reached.
+    const bool ending = m_ending != Ending::None || m_state.StopRequested;
+    if (const auto prepared = std::find_if(
+            m_jobs.begin(), m_jobs.end(), [](const auto &job) { return job->prepared.has_value(); });
+        prepared != m_jobs.end() && (ending || !m_startsHeld)) {
+        std::unique_ptr<Job> job = takeJob(prepared);
+        if (!ending)
+            startEncoder(std::move(job));
+        return true;
+    }
+
+    // A file whose result has been dealt with.
+    if (const auto finished = std::find_if(
+            m_jobs.begin(), m_jobs.end(), [](const auto &job) { return job->finished.has_value(); });
+        finished != m_jobs.end()) {
+        const std::unique_ptr<Job> job = takeJob(finished);
+        report(*job->finished);
+        return true;
+    }
+
     // An encoder that ended by itself: its file is finished, whatever else is going on.
     if (const auto ended
         = std::find_if(m_jobs.begin(), m_jobs.end(), [](const auto &job) { return job->ended; });
         ended != m_jobs.end()) {
-        measure(**ended);
+        Job &job = **ended;
+        job.ended = false;
+        measure(job);
         showProgress();
-        const std::unique_ptr<Job> job = std::move(*ended);
-        m_jobs.erase(ended);
-        finishJob(*job);
+        finishEncoding(job);
+        if (job.phase != Job::Phase::Finishing)
+            takeJob(ended);
         return true;
     }
 
     if (const auto killed
         = std::find_if(m_jobs.begin(), m_jobs.end(), [](const auto &job) { return job->gone; });
         killed != m_jobs.end()) {
-        const std::unique_ptr<Job> job = std::move(*killed);
-        m_jobs.erase(killed);
+        const std::unique_ptr<Job> job = takeJob(killed);
         FileOutcome outcome = outcomeOf(job->item, FileOutcome::Kind::Stopped);
         outcome.sourceBytes = job->sourceBytes;
         report(outcome);
@@ -352,12 +342,21 @@ bool ResizeRun::step()
         return false;
     }
 
-    if (m_ending == Ending::None && !m_startsHeld && static_cast<int>(m_jobs.size()) < m_settings.jobs
-        && startNextFile())
+    // A file whose result is being finished leaves its place to the next file.
+    const auto busy = std::count_if(
+        m_jobs.begin(), m_jobs.end(), [](const auto &job) { return job->phase != Job::Phase::Finishing; });
+    if (m_ending == Ending::None && !m_startsHeld && busy < m_settings.jobs && startNextFile())
         return true;
     if (m_jobs.empty() && (m_next >= m_items.size() || m_ending == Ending::Drain))
         finish();
     return false;
+}
+
+std::unique_ptr<ResizeRun::Job> ResizeRun::takeJob(std::vector<std::unique_ptr<Job>>::iterator at)
+{
+    std::unique_ptr<Job> job = std::move(*at);
+    m_jobs.erase(at);
+    return job;
 }
 
 // Begins the next item's file; true when an item was dealt with.
@@ -399,54 +398,57 @@ bool ResizeRun::startNextFile()
     return true;
 }
 
-// Opens, walks, estimates and checks one file, then starts its encoder.
+// Walks, estimates and checks one file, then starts its encoder.
+// Reads the file's source on a worker; startEncoder goes on once that is done.
 void ResizeRun::beginFile(const RunItem &item)
 {
-    auto job = std::make_unique<Job>();
-    job->item = item;
-    job->source = std::make_unique<RunSource>(item.source);
-    if (!job->source->isOpen()) {
-        const int error = job->source->error();
+    // The source is opened now, when its turn has come, not when it was added: a long list holds
+    // no descriptors.
+    auto source = std::make_shared<RunSource>(item.source);
+    if (!source->isOpen()) {
+        const int error = source->error();
         FileOutcome outcome = outcomeOf(
             item, error == ENOENT ? FileOutcome::Kind::SourceMissing : FileOutcome::Kind::SourceUnreadable);
         outcome.error = error == ENOENT ? 0 : error;
         report(outcome);
         return;
     }
-    const int source = job->source->descriptor();
-    job->sourceBytes = job->source->size();
+    auto job = std::make_unique<Job>();
+    job->item = item;
+    job->source = source;
+    Job *const raw = job.get();
+    connect(&raw->preparing, &QFutureWatcher<PreparedFile>::finished, this, [this, raw] {
+        raw->prepared = raw->preparing.result();
+        schedulePump();
+    });
+    raw->preparing.setFuture(QtConcurrent::run([item, source, settings = m_settings, stop = raw->stop] {
+        return PrepareFile(item, *source, settings, *stop);
+    }));
+    m_jobs.push_back(std::move(job));
+}
 
-    // The frame chain decides what the encoder is given: its layer, whether it must resample,
-    // and where its audio starts. Fewer than two frames is nothing to re-encode.
-    job->chain = WalkFrameChain(source);
-    const FrameChain &chain = job->chain;
-    const EncoderOptions options { m_settings.bitrate, m_settings.quality, m_settings.channelMode };
-    const bool resample = chain.firstHeader && chain.firstHeader->lowSampleRate() && m_settings.bitrate > 160;
-    if (!chain.usable() || EncoderArguments(resample, chain.layer(), options, {}, "-", true).empty()) {
-        FileOutcome outcome = outcomeOf(item, FileOutcome::Kind::NoStream);
+// Checks the free space for a file whose source has been read, then starts its encoder.
+void ResizeRun::startEncoder(std::unique_ptr<Job> job)
+{
+    const RunItem &item = job->item;
+    const PreparedFile prepared = std::move(*job->prepared);
+    job->prepared.reset();
+    job->chain = prepared.chain;
+    job->sourceBytes = prepared.sourceBytes;
+    job->estimate = prepared.estimate;
+    job->expectedSize = prepared.expectedSize;
+    if (prepared.refused) {
+        FileOutcome outcome = outcomeOf(item, *prepared.refused);
         outcome.sourceBytes = job->sourceBytes;
         report(outcome);
         return;
     }
 
-    // This file's own estimate: what its result will hold and what the encoder's output grows to.
-    // The free space must hold it and the results still being written into the same file system.
-    const bool mono = m_settings.channelMode == ChannelMode::Mono;
-    FileBytes analysed(source, 0, job->sourceBytes, AnalysisChunkBytes);
-    const SourceAnalysis analysis = AnalyseSource(analysed);
-    if (analysis.header) {
-        const EstimateBasis basis = analysis.basis();
-        job->estimate
-            = static_cast<double>(EstimateResultBytes(basis, m_settings.bitrate, item.resultTagBytes, mono));
-        job->expectedSize = static_cast<float>(ExpectedEncoderOutputBytes(basis, m_settings.bitrate, mono));
-    } else {
-        job->estimate = static_cast<double>(analysis.fileSize);
-        job->expectedSize = static_cast<float>(analysis.fileSize);
-    }
-    if (m_settings.minSaving
-        && !SavesEnough(job->sourceBytes, static_cast<std::int64_t>(job->estimate), *m_settings.minSaving)) {
-        FileOutcome outcome = outcomeOf(item, FileOutcome::Kind::SkippedNotSmaller);
+    // The folder results go into may have gone while the source was read.
+    if (!m_settings.resultFolder.empty() && !ResultFolderUsable(m_settings.resultFolder)) {
+        FileOutcome outcome = outcomeOf(item, FileOutcome::Kind::ResultFolderMissing);
         outcome.sourceBytes = job->sourceBytes;
+        outcome.folder = m_settings.resultFolder;
         report(outcome);
         return;
     }
@@ -458,11 +460,13 @@ void ResizeRun::beginFile(const RunItem &item)
         report(outcome);
         return;
     }
+    // The free space must hold this file's result (twice where its tag makes it be rewritten) and those
+    // still being written into the same file system (a finished encoder's output already takes its room).
     job->device = DeviceOf(folder);
-    job->space = job->estimate * (NeedsRewrittenCopy(chain, item.resultTagBytes) ? 2.0 : 1.0);
+    job->space = job->estimate * (prepared.rewrittenCopy ? 2.0 : 1.0);
     double needed = job->space;
     for (const auto &running : m_jobs) {
-        if (running->device == job->device)
+        if (running->phase == Job::Phase::Encoding && running->device == job->device)
             needed += running->space;
     }
     const std::optional<std::uint64_t> free = m_diskFree(folder);
@@ -484,7 +488,7 @@ void ResizeRun::beginFile(const RunItem &item)
     // A result that replaces its source is made beside the file the source's name leads to.
     std::error_code unresolved;
     const std::filesystem::path resolved = std::filesystem::canonical(item.source, unresolved);
-    job->output = std::make_unique<ResultFile>(
+    job->output = std::make_shared<ResultFile>(
         m_settings.replace && !unresolved ? resolved : item.target, m_privateTemporaries);
     if (!job->output->created()) {
         FileOutcome outcome = outcomeOf(item, FileOutcome::Kind::NotWritable);
@@ -494,10 +498,12 @@ void ResizeRun::beginFile(const RunItem &item)
         return;
     }
     // The encoder reads the source through a description of its own as its standard input: from the
-    // start, where it skips the leading tag and copies it into its output as it does for a named
-    // file; from the first frame on where bytes before it would make it start too early (it then
-    // copies no tag). It writes the result's file by its descriptor's name in /dev/fd: as to a named
-    // file, its Info frame included, which it leaves out when writing to standard output.
+    // start, where it skips the leading tag and copies it into its output as it does from a named
+    // file; from the first frame on where bytes before it that look like a header would make it start
+    // there and cut the file short (it then copies no tag). It writes the result's file by its
+    // descriptor's name in /dev/fd: as to a named file, its Info frame included, which it leaves out
+    // when writing to its standard output.
+    const FrameChain &chain = job->chain;
     const int input = job->source->openAgain(chain.encoderSyncsEarly ? chain.firstFrameOffset : 0);
     if (input < 0) {
         FileOutcome outcome = outcomeOf(item, FileOutcome::Kind::SourceUnreadable);
@@ -507,10 +513,12 @@ void ResizeRun::beginFile(const RunItem &item)
         return;
     }
     const int output = job->output->descriptor();
-    const auto arguments
-        = EncoderArguments(resample, chain.layer(), options, {}, "/dev/fd/" + std::to_string(output), true);
+    const EncoderOptions options { m_settings.bitrate, m_settings.quality, m_settings.channelMode };
+    const auto arguments = EncoderArguments(
+        prepared.resample, chain.layer(), options, {}, "/dev/fd/" + std::to_string(output), true);
     reach(*job, ResultStep::EncoderStarting);
 
+    job->phase = Job::Phase::Encoding;
     job->process = std::make_unique<EncoderProcess>();
     job->process->setGuard(m_guard);
     Job *const raw = job.get();
@@ -545,8 +553,10 @@ void ResizeRun::beginFile(const RunItem &item)
         m_pollTimer.start();
 }
 
-void ResizeRun::finishJob(Job &job)
+// An encoder has ended by itself: a failure is reported at once, a result is finished on a worker.
+void ResizeRun::finishEncoding(Job &job)
 {
+    job.running = false;
     FileOutcome outcome = outcomeOf(job.item, FileOutcome::Kind::Done);
     outcome.sourceBytes = job.sourceBytes;
     outcome.seconds = m_elapsed - job.startSeconds;
@@ -560,82 +570,19 @@ void ResizeRun::finishJob(Job &job)
         return;
     }
     reach(job, ResultStep::EncoderEnded);
-    // The encoder's exit code proves nothing: the result must be as long as its source.
-    const FrameChain result = WalkFrameChain(job.output->descriptor());
-    if (CheckResult(job.chain, result) != ResultCheck::Matches) {
-        job.output->discard();
-        outcome.kind = FileOutcome::Kind::TooShort;
-        outcome.resultDuration = result.usable() ? result.durationSeconds : 0.0;
-        outcome.sourceDuration = job.chain.durationSeconds;
-        report(outcome);
-        return;
-    }
-    reach(job, ResultStep::TagsDue);
-    // The encoder copied the source's ID3v2 tag; it gives way to the tag the result keeps.
-    ResultFile &output = *job.output;
-    const TagTransferResult tags = TransferTags(job.source->descriptor(), output.descriptor(),
-        m_settings.keepWholeTag, [&output] { return output.newFile(); });
-    if (tags.rewritten)
-        output.useNewFile();
-    // Only a result that saves enough, tags included, takes the place of whatever lies under its name.
-    const std::int64_t resultBytes = SizeOf(output.descriptor());
-    if (m_settings.minSaving && !SavesEnough(job.sourceBytes, resultBytes, *m_settings.minSaving)) {
-        output.discard();
-        outcome.kind = FileOutcome::Kind::SkippedTooLittleSaving;
-        outcome.savingPercent = SavingPercent(job.sourceBytes, resultBytes);
-        report(outcome);
-        return;
-    }
-    TakeFromSource(output.descriptor(), job.source->status(), m_settings.keepTimes || m_settings.replace);
-    outcome.kind = tags.ok ? FileOutcome::Kind::Done : FileOutcome::Kind::TagNotWritten;
-    outcome.error = tags.ok ? 0 : tags.error;
-    outcome.resultBytes = resultBytes;
-    reach(job, ResultStep::NameDue);
-    if (m_settings.replace) {
-        // The result takes a short hidden name beside the source first; the replace then checks that
-        // this name still holds the result.
-        errno = 0;
-        const bool flushed = ::fsync(output.descriptor()) == 0;
-        const std::string hidden = flushed ? output.placeHidden() : std::string();
-        std::error_code unresolved;
-        const std::filesystem::path folder
-            = std::filesystem::canonical(job.item.source, unresolved).parent_path();
-        if (hidden.empty()) {
-            outcome.kind = FileOutcome::Kind::NotWritable;
-            outcome.error = errno;
-            output.discard();
-            report(outcome);
-            return;
-        }
-        const ReplaceOutcome replaced = ReplaceWithResult(
-            job.item.source, folder / hidden, TrashEnvironment::FromProcess(), {}, output.descriptor());
-        const bool resultPlaced
-            = replaced.ok() || replaced.path.filename().string().ends_with(".brim-replacing");
-        if (!resultPlaced) {
-            ::unlinkat(output.folder(), hidden.c_str(), 0);
-            output.discard();
-            outcome.kind = FileOutcome::Kind::NotReplaced;
-            outcome.error = replaced.error;
-            outcome.folder = replaced.path;
-            report(outcome);
-            return;
-        }
-        // Otherwise the result took the source's name; at worst only the original's last move is
-        // still to come.
-        output.discard();
-        report(outcome);
-        return;
-    }
-    errno = 0;
-    if (!output.commit()) {
-        outcome.error = errno;
-        output.discard();
-        outcome.kind
-            = errno == ENAMETOOLONG ? FileOutcome::Kind::ResultNameTooLong : FileOutcome::Kind::NotWritable;
-        report(outcome);
-        return;
-    }
-    report(outcome);
+    job.phase = Job::Phase::Finishing;
+    Job *const raw = &job;
+    connect(&job.finishing, &QFutureWatcher<FileOutcome>::finished, this, [this, raw] {
+        raw->finished = raw->finishing.result();
+        schedulePump();
+    });
+    ResultStepHook reached;
+    if (m_stepHook)
+        reached = [hook = m_stepHook, id = job.item.id](ResultStep step) { hook(id, step); };
+    job.finishing.setFuture(QtConcurrent::run([item = job.item, settings = m_settings, source = job.source,
+                                                  chain = job.chain, output = job.output, outcome, reached] {
+        return FinishFile(item, settings, *source, chain, *output, outcome, reached);
+    }));
 }
 
 // How far a result has grown since the last poll.
@@ -643,7 +590,7 @@ void ResizeRun::measure(Job &job)
 {
     if (!job.running)
         return;
-    const std::int64_t current = std::max<std::int64_t>(SizeOf(job.output->descriptor()), 1);
+    const std::int64_t current = std::max<std::int64_t>(OpenFileSize(job.output->descriptor()), 1);
     if (job.previousSize > current)
         job.previousSize = 0;
     if (job.previousSize != current)
@@ -675,8 +622,9 @@ void ResizeRun::showProgress()
 void ResizeRun::endEveryEncoder()
 {
     for (const auto &job : m_jobs) {
+        *job->stop = true;
         // An encoder that has already ended is finished normally by the next step.
-        if (!job->ended && !job->process->terminate())
+        if (job->phase == Job::Phase::Encoding && !job->ended && !job->process->terminate())
             job->gone = true;
     }
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "FileWork.h"
 #include "RunData.h"
 #include "RunState.h"
 
@@ -19,9 +20,11 @@
 /// It is given all its input once, by `start`, and reports through its signals; it knows nothing of
 /// who shows them. The run is driven by the event loop on the thread that lives as long as the
 /// program: the encoders' signals and a poll every 300 ms. Up to `RunSettings::jobs` encoders run at
-/// once; items start in the order given. Between two steps the event loop turns, so a front end can
-/// ask the run to stop, which the run carries out at once. A slot may open a modal box: what happens
-/// meanwhile is handled when it returns, and signals never nest.
+/// once; items start in the order given. Each file's source is read before its encoder starts, and its
+/// result checked, tagged and put in place after, on a worker thread (see FileWork), so that a file of
+/// many gigabytes never holds up the event loop. Between two steps the event loop turns, so a front end
+/// can ask the run to stop, which the run carries out at once, a walk over a source included. A slot may open
+/// a modal box: what happens meanwhile is handled when it returns, and signals never nest.
 class ResizeRun : public QObject
 {
     Q_OBJECT
@@ -34,17 +37,12 @@ public:
     explicit ResizeRun(std::filesystem::path encoder, QObject *parent = nullptr);
     ~ResizeRun() override;
 
-    /// The points of a file's way at which a test may change what lies in the result's folder.
-    enum class ResultStep {
-        EncoderStarting, // the result's file exists; the encoder is about to be started
-        EncoderEnded, // the encoder has ended well; its output is about to be checked
-        TagsDue, // the output was checked; the tags are about to be written
-        NameDue, // the result is complete; it is about to take its name
-    };
+    using ResultStep = ::ResultStep;
     using StepHook = std::function<void(int id, ResultStep step)>;
 
     void setDiskFree(DiskFree diskFree) { m_diskFree = std::move(diskFree); }
-    /// Calls `hook` at each ResultStep of each file (for tests).
+    /// Calls `hook` at each ResultStep of each file (for tests); TagsDue and NameDue come from the
+    /// worker thread.
     void setStepHook(StepHook hook) { m_stepHook = std::move(hook); }
     /// Writes every result into a named file in a private folder, as on a file system without
     /// unnamed files (for tests).
@@ -102,7 +100,9 @@ private:
     bool step();
     bool startNextFile();
     void beginFile(const RunItem &item);
-    void finishJob(Job &job);
+    void startEncoder(std::unique_ptr<Job> job);
+    void finishEncoding(Job &job);
+    std::unique_ptr<Job> takeJob(std::vector<std::unique_ptr<Job>>::iterator at);
     void measure(Job &job);
     void reach(const Job &job, ResultStep step) const;
     void showProgress();
