@@ -56,16 +56,28 @@ void TakeFromSource(int result, const struct stat &source, bool keepTime)
     }
 }
 
-// Whether a result of `chain` needs a second, rewritten copy for its tags (`tagBytes`, as
-// ResultTagBytes counts them). The encoder copies the source's leading ID3v2 tag (its header and the
-// size it declares, padding included) when it reads the source from its start, and nothing when it is
-// fed from the first frame on; the tag step writes into that room in place when the result's tag fits
-// it, and rewrites the whole result otherwise. The count includes an ID3v1 record, which is appended
-// and needs no room, so the guess errs on the side of more space.
+// Whether a result of `chain` may need a second, rewritten copy for its tags (`tagBytes`, as
+// ResultTagBytes counts them: the ID3v2 tag without padding, and an ID3v1 record). The encoder copies
+// the source's leading ID3v2 tag (its header and the size it declares, padding included) when it
+// reads the source from its start, and nothing when it is fed from the first frame on. The tag step
+// writes the new ID3v2 tag into that room in place when it fits and leaves at most InPlaceSlackBytes
+// over, and rewrites the whole result otherwise; an ID3v1 record is appended and needs no room. Which
+// of the two counted bytes are the ID3v1 record is not known here, so the guess counts the copy
+// unless the tag fits in place either way.
 bool NeedsRewrittenCopy(const FrameChain &chain, std::int64_t tagBytes)
 {
+    constexpr std::int64_t InPlaceSlackBytes = 4096;
+    constexpr std::int64_t Id3v1Bytes = 128;
+    if (tagBytes <= 0)
+        return false; // nothing to write: the result is left as it is
     const std::int64_t room = chain.encoderSyncsEarly ? 0 : chain.tags.encoderCopiedBytes;
-    return tagBytes > room;
+    return tagBytes > room || room - (tagBytes - Id3v1Bytes) > InPlaceSlackBytes;
+}
+
+FrameChain WalkOpenFile(int descriptor)
+{
+    FileBytes bytes(descriptor, 0, OpenFileSize(descriptor), FrameChainChunkBytes);
+    return WalkFrameChain(bytes);
 }
 
 void Reach(const ResultStepHook &reached, ResultStep step)
@@ -141,11 +153,7 @@ FileOutcome FinishFile(const RunItem &item, const RunSettings &settings, const R
     const FrameChain &sourceChain, ResultFile &output, FileOutcome outcome, const ResultStepHook &reached)
 {
     // The encoder's exit code proves nothing: the result must be as long as its source.
-    FrameChain result;
-    {
-        FileBytes bytes(output.descriptor(), 0, OpenFileSize(output.descriptor()), FrameChainChunkBytes);
-        result = WalkFrameChain(bytes);
-    }
+    const FrameChain result = WalkOpenFile(output.descriptor());
     if (CheckResult(sourceChain, result) != ResultCheck::Matches) {
         output.discard();
         outcome.kind = FileOutcome::Kind::TooShort;
@@ -160,6 +168,16 @@ FileOutcome FinishFile(const RunItem &item, const RunSettings &settings, const R
         settings.keepWholeTag, [&output] { return output.newFile(); });
     if (tags.rewritten)
         output.useNewFile();
+    // A failed tag write may have left the result's start damaged: it is kept without its tag only
+    // while its audio still matches the source.
+    if (!tags.ok && tags.error != 0) {
+        if (CheckResult(sourceChain, WalkOpenFile(output.descriptor())) != ResultCheck::Matches) {
+            output.discard();
+            outcome.kind = FileOutcome::Kind::NotWritable;
+            outcome.error = tags.error;
+            return outcome;
+        }
+    }
     // Only a result that saves enough, tags included, takes the place of whatever lies under its name.
     const std::int64_t resultBytes = OpenFileSize(output.descriptor());
     if (settings.minSaving && !SavesEnough(outcome.sourceBytes, resultBytes, *settings.minSaving)) {

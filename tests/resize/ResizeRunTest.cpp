@@ -1,6 +1,7 @@
 // The run driven through a front end that only listens, with the real encoder: one file after another and
 // several at once, stops, failures and message boxes left open while encoders end.
 #include "ResizeRun.h"
+#include "EncoderArguments.h"
 #include "EncoderLookup.h"
 #include "FrameChain.h"
 #include "LameOutput.h"
@@ -449,6 +450,33 @@ TEST_F(ResizeRunTest, AThousandTinyFilesWithSixteenEncodersOnFewProcessors)
     EXPECT_LE(most, 16);
     EXPECT_EQ(LiveChildren(), 0);
 }
+// Fed its standard input and writing by a descriptor's name, the encoder makes the very bytes it
+// makes from and to named files, its Info frame included.
+TEST_F(ResizeRunTest, TheResultIsWhatTheEncoderMakesOfNamedFiles)
+{
+    const QString source = song("song.mp3", 2);
+    const fs::path named = dir / "named.mp3";
+    QStringList arguments;
+    for (const std::string &argument :
+        EncoderArguments(false, 3, EncoderOptions { 128, 9, ChannelMode::Auto }, source.toStdString(), named))
+        arguments << QString::fromStdString(argument);
+    QProcess lame;
+    lame.start(Text(encoder), arguments);
+    ASSERT_TRUE(lame.waitForFinished(60000));
+    ASSERT_EQ(lame.exitCode(), 0);
+
+    makeRun();
+    ASSERT_TRUE(start({ source }));
+    ASSERT_TRUE(runToEnd());
+    ASSERT_EQ(recorder->done(), (std::vector<int> { 0 }));
+    const Bytes made = ReadBytes(result(source));
+    EXPECT_EQ(made, ReadBytes(named));
+    ASSERT_GT(made.size(), 200u);
+    EXPECT_NE(std::search(made.begin(), made.begin() + 200, std::begin("Info"), std::end("Info") - 1),
+        made.begin() + 200)
+        << "the Info frame is there";
+}
+
 class ResizeRunKillTest : public ResizeRunTest, public testing::WithParamInterface<bool>
 {
 };
