@@ -1,6 +1,7 @@
 #include "FileListModel.h"
 
 #include "EstimateSize.h"
+#include "FileNames.h"
 #include "RunMessages.h"
 #include "SizeText.h"
 
@@ -72,9 +73,9 @@ QString FileListModel::text(int row, int column) const
     const FileRow &r = this->row(row);
     switch (column) {
     case SourceColumn:
-        return r.source;
+        return PathText(r.source);
     case TargetColumn:
-        return r.target;
+        return PathText(r.target);
     case SizeColumn:
         return QString::fromStdString(FileSizeText(r.sourceBytes, m_decimalSeparator));
     case EstimateColumn:
@@ -302,7 +303,7 @@ QString FileListModel::statusToolTip(int row) const
 {
     const FileRow &r = this->row(row);
     if (r.status.phase == RowStatus::Phase::Ended && r.status.outcome) {
-        const QString message = OutcomeMessage(*r.status.outcome, r.source, r.target);
+        const QString message = OutcomeMessage(*r.status.outcome, PathText(r.source), PathText(r.target));
         if (!message.isEmpty())
             return message;
     }

@@ -12,14 +12,22 @@
 
 namespace {
 
-QStringList LocalPaths(const QMimeData *data)
+// The bytes a file:// URL names. QUrl::toLocalFile decodes them as UTF-8 and so turns a name that is
+// not UTF-8 into U+FFFD; its encoded path keeps every byte ("caf%E9.mp3").
+std::vector<std::filesystem::path> LocalPaths(const QMimeData *data)
 {
-    QStringList paths;
+    std::vector<std::filesystem::path> paths;
     if (data == nullptr || !data->hasUrls())
         return paths;
     for (const QUrl &url : data->urls()) {
-        if (url.isLocalFile() && !url.toLocalFile().isEmpty())
-            paths << url.toLocalFile();
+        if (!url.isLocalFile())
+            continue;
+        QByteArray bytes = QByteArray::fromPercentEncoding(url.path(QUrl::FullyEncoded).toLatin1());
+        // A host is kept as toLocalFile keeps it, in the form of a network share.
+        if (!url.host().isEmpty())
+            bytes.prepend("//" + url.host(QUrl::FullyEncoded).toLatin1());
+        if (!bytes.isEmpty())
+            paths.push_back(bytes.toStdString());
     }
     return paths;
 }
@@ -99,7 +107,7 @@ void FileListView::mouseReleaseEvent(QMouseEvent *event)
 
 bool FileListView::acceptsDrop(const QDropEvent *event) const
 {
-    return isEnabled() && !LocalPaths(event->mimeData()).isEmpty();
+    return isEnabled() && !LocalPaths(event->mimeData()).empty();
 }
 
 // Space gives every selected row the opposite of the current row's check, as file managers and mail
@@ -152,7 +160,7 @@ void FileListView::dropEvent(QDropEvent *event)
         event->ignore();
         return;
     }
-    const QStringList paths = LocalPaths(event->mimeData());
+    const std::vector<std::filesystem::path> paths = LocalPaths(event->mimeData());
     event->setDropAction(Qt::CopyAction);
     event->accept();
     emit pathsDropped(paths);

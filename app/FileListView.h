@@ -2,9 +2,9 @@
 
 #include "FileListModel.h"
 
-#include <QStringList>
 #include <QTreeView>
 
+#include <filesystem>
 #include <vector>
 
 /// The file list: a checkable row per MP3 file, with the five columns source, target, source size,
@@ -41,8 +41,9 @@ signals:
     void mouseClicked();
     /// Space changed the check boxes of the selected rows.
     void checksToggled();
-    /// Local files and folders dropped on the list, in the order the drop gave them.
-    void pathsDropped(const QStringList &paths);
+    /// Local files and folders dropped on the list, in the order the drop gave them, as the bytes
+    /// their URLs name.
+    void pathsDropped(const std::vector<std::filesystem::path> &paths);
 
 protected:
     void mouseReleaseEvent(QMouseEvent *event) override;

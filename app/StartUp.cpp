@@ -1,7 +1,6 @@
 #include "StartUp.h"
 
 #include <QCoreApplication>
-#include <QDir>
 #include <QLibraryInfo>
 #include <QTranslator>
 
@@ -13,13 +12,18 @@ bool PrepareStandardDialogs(QTranslator &translator)
     return QCoreApplication::installTranslator(&translator);
 }
 
-QStringList CommandLinePaths(const QStringList &arguments, const QString &workingFolder)
+std::vector<std::filesystem::path> CommandLinePaths(
+    const std::vector<std::string> &arguments, const std::filesystem::path &workingFolder)
 {
-    const QDir folder(workingFolder);
-    QStringList paths;
-    for (const QString &argument : arguments) {
-        if (!argument.isEmpty())
-            paths << QDir::cleanPath(folder.absoluteFilePath(argument));
+    std::vector<std::filesystem::path> paths;
+    for (const std::string &argument : arguments) {
+        if (argument.empty())
+            continue;
+        std::filesystem::path path = (workingFolder / argument).lexically_normal();
+        // "Music/" names the folder Music, as "Music" does.
+        if (!path.has_filename() && path.has_relative_path())
+            path = path.parent_path();
+        paths.push_back(std::move(path));
     }
     return paths;
 }

@@ -1,7 +1,8 @@
 #pragma once
 
-#include <QString>
-#include <QStringList>
+#include <filesystem>
+#include <string>
+#include <vector>
 
 class QTranslator;
 
@@ -11,6 +12,8 @@ class QTranslator;
 /// missing; the dialogs then speak English.
 bool PrepareStandardDialogs(QTranslator &translator);
 
-/// The files and folders named on the command line, as absolute paths: relative ones are taken from
-/// `workingFolder`. Empty arguments are left out.
-QStringList CommandLinePaths(const QStringList &arguments, const QString &workingFolder);
+/// The files and folders named on the command line, as absolute paths with `.` and `..` resolved:
+/// relative ones are taken from `workingFolder`. The arguments are the bytes of `argv`, which name
+/// files whose names are not UTF-8 as well. Empty arguments are left out.
+std::vector<std::filesystem::path> CommandLinePaths(
+    const std::vector<std::string> &arguments, const std::filesystem::path &workingFolder);

@@ -59,13 +59,15 @@ public:
 
     // Adding files and the rows.
     void Button2Click();
+    /// Adds the files the add-files dialog chose. A name the dialog showed but cannot hand back (one
+    /// that is not UTF-8 comes back with U+FFFD and does not exist) is refused with a message.
     void AddSelectedFiles(const QStringList &paths);
     /// Adds files and folders as a drop on the list does: a file as it is, with its result beside
     /// it; a folder with every MP3 file inside it and its subfolders. Then the counts, the list
     /// commands and the settings follow as after the add-files dialog; the dialog's folder stays.
-    void AddDroppedPaths(const QStringList &paths);
+    void AddDroppedPaths(const std::vector<std::filesystem::path> &paths);
     /// Files and folders dropped on the list; ignored during a run.
-    void ListView1DragDrop(const QStringList &paths);
+    void ListView1DragDrop(const std::vector<std::filesystem::path> &paths);
     /// How long adding may take before a progress dialog with a cancel button shows.
     void setProgressDelay(int milliseconds) { m_progressDelay = milliseconds; }
     void ComboBox1Change();
@@ -138,7 +140,8 @@ private:
     void buildStatusBar();
     void setListCommandsEnabled(bool enabled);
     void updateFitSize();
-    void addRows(const QStringList &fullPaths, AddProgress &progress, std::vector<FileRow> &pending);
+    void addRows(const std::vector<std::filesystem::path> &fullPaths, AddProgress &progress,
+        std::vector<FileRow> &pending);
     void flushRows(std::vector<FileRow> &pending);
     void afterAdding();
     bool runInProgress() const;

@@ -41,6 +41,15 @@ EarlierResults::Answer AnswerOf(int modalResult)
     }
 }
 
+// The message for files the add-files dialog named by a text that is not their name: the dialog can
+// show a name that is not UTF-8 (with U+FFFD) but hands back only the text. A drop gives the bytes.
+QString UnnamableFilesMessage(const QStringList &paths)
+{
+    return QStringLiteral("文件“") + paths.join(QStringLiteral("”、“"))
+        + QStringLiteral("”的名称不是有效的 UTF-8 文本，无法从文件对话框添加；请把")
+        + (paths.size() > 1 ? QStringLiteral("它们") : QStringLiteral("它")) + QStringLiteral("拖到列表中。");
+}
+
 } // namespace
 
 void TfrmMain::Button2Click()
@@ -61,41 +70,44 @@ void TfrmMain::Button2Click()
 void TfrmMain::AddSelectedFiles(const QStringList &paths)
 {
     // The dialog's files all lie in the folder of the first one.
-    QStringList fullPaths;
-    fullPaths.reserve(paths.size());
-    for (const QString &path : paths)
-        fullPaths << m_state.BatchFolder + QFileInfo(path).fileName();
+    std::vector<std::filesystem::path> fullPaths;
+    fullPaths.reserve(static_cast<std::size_t>(paths.size()));
+    QStringList unnamable;
+    for (const QString &path : paths) {
+        const QString fullPath = m_state.BatchFolder + QFileInfo(path).fileName();
+        std::filesystem::path local = LocalPath(fullPath);
+        std::error_code error;
+        if (fullPath.contains(QChar::ReplacementCharacter) && !std::filesystem::exists(local, error))
+            unnamable << fullPath;
+        else
+            fullPaths.push_back(std::move(local));
+    }
+    if (!unnamable.isEmpty())
+        m_desktop.showMessage({ this, UnnamableFilesMessage(unnamable), m_state.ApplicationTitle,
+            QMessageBox::Warning, QMessageBox::Ok, QMessageBox::NoButton });
     QScopedValueRollback adding(m_adding, true);
     std::vector<FileRow> pending;
     AddProgress progress(this, m_progressDelay, [&] { flushRows(pending); });
     addRows(fullPaths, progress, pending);
 }
 
-void TfrmMain::AddDroppedPaths(const QStringList &paths)
+void TfrmMain::AddDroppedPaths(const std::vector<std::filesystem::path> &paths)
 {
-    if (m_adding || paths.isEmpty())
+    if (m_adding || paths.empty())
         return;
     {
         QScopedValueRollback adding(m_adding, true);
         std::vector<FileRow> pending;
         AddProgress progress(this, m_progressDelay, [&] { flushRows(pending); });
-        std::vector<std::filesystem::path> dropped;
-        dropped.reserve(static_cast<std::size_t>(paths.size()));
-        for (const QString &path : paths)
-            dropped.push_back(LocalPath(path));
         const std::vector<std::filesystem::path> files
-            = ExpandDroppedPaths(dropped, [&](int found) { return progress.step(found, 0); });
-        QStringList fullPaths;
-        fullPaths.reserve(static_cast<qsizetype>(files.size()));
-        for (const std::filesystem::path &file : files)
-            fullPaths << PathText(file);
+            = ExpandDroppedPaths(paths, [&](int found) { return progress.step(found, 0); });
         // Each file's result lies beside it; the dialog's folders stay as they were.
-        addRows(fullPaths, progress, pending);
+        addRows(files, progress, pending);
     }
     afterAdding();
 }
 
-void TfrmMain::ListView1DragDrop(const QStringList &paths)
+void TfrmMain::ListView1DragDrop(const std::vector<std::filesystem::path> &paths)
 {
     if (runInProgress())
         return;
@@ -111,7 +123,8 @@ void TfrmMain::afterAdding()
     }
 }
 
-void TfrmMain::addRows(const QStringList &fullPaths, AddProgress &progress, std::vector<FileRow> &pending)
+void TfrmMain::addRows(
+    const std::vector<std::filesystem::path> &fullPaths, AddProgress &progress, std::vector<FileRow> &pending)
 {
     const RowEstimateChoices choices = estimateChoices();
     EarlierResults earlier(m_state.settings.AddFilesMode);
@@ -124,17 +137,17 @@ void TfrmMain::addRows(const QStringList &fullPaths, AddProgress &progress, std:
     const bool intoFolder = m_state.settings.ResultPlace == Settings::IntoFolder;
     const std::filesystem::path resultFolder = m_state.settings.ResultFolder;
     for (int i = 0; i < total; ++i) {
-        const QString &fullPath = fullPaths[i];
+        const std::filesystem::path &fullPath = fullPaths[static_cast<std::size_t>(i)];
         // The results of a run into a folder are never sources of one.
-        if (intoFolder && !resultFolder.empty() && IsInside(LocalPath(fullPath), resultFolder)) {
+        if (intoFolder && !resultFolder.empty() && IsInside(fullPath, resultFolder)) {
             if (!progress.step(i + 1, total))
                 break;
             continue;
         }
-        const QString name = QFileInfo(fullPath).fileName();
+        const std::filesystem::path name = fullPath.filename();
         // A file the list holds, or one whose result another row makes, is passed over before
         // anything is asked about it.
-        RowKeys keys = keyMaker.keysOf(fullPath, TargetPath(FolderOf(fullPath), name));
+        RowKeys keys = keyMaker.keysOf(fullPath, TargetPathOf(fullPath));
         if (rows->holds(keys) || addedSources.contains(keys.source) || addedTargets.contains(keys.target)) {
             if (!progress.step(i + 1, total))
                 break;
@@ -142,7 +155,7 @@ void TfrmMain::addRows(const QStringList &fullPaths, AddProgress &progress, std:
         }
         const EarlierResults::Decision decision = earlier.next(name, [&] {
             flushRows(pending); // the list shows every row added before the question
-            return AnswerOf(m_desktop.askAboutResizedFile(this, name, m_osVersionNumber));
+            return AnswerOf(m_desktop.askAboutResizedFile(this, PathText(name), m_osVersionNumber));
         });
         if (decision == EarlierResults::Decision::Add) {
             FileRow row = MakeRow(fullPath, choices);
@@ -238,13 +251,12 @@ void TfrmMain::updateTargets()
         std::vector<std::filesystem::path> checked;
         for (int i = 0; i < rows->rowCount(); ++i)
             if (rows->row(i).checked)
-                checked.push_back(LocalPath(rows->row(i).source));
+                checked.push_back(rows->row(i).source);
         const std::filesystem::path root = CommonRoot(checked);
         const std::filesystem::path folder = settings.ResultFolder;
         const FileSystemKind kind = MountInfo::ReadOwn().KindOf(folder);
-        rows->updateTargets([&](FileRow &row) {
-            row.target = PathText(MirroredTarget(LocalPath(row.source), root, folder, kind));
-        });
+        rows->updateTargets(
+            [&](FileRow &row) { row.target = MirroredTarget(row.source, root, folder, kind); });
     } else {
         rows->updateTargets([](FileRow &row) { row.target = TargetPathOf(row.source); });
     }
@@ -258,7 +270,7 @@ QString TfrmMain::targetsOverSources(const Settings &chosen) const
     std::vector<std::filesystem::path> checked;
     for (int i = 0; i < rows->rowCount(); ++i)
         if (rows->row(i).checked)
-            checked.push_back(LocalPath(rows->row(i).source));
+            checked.push_back(rows->row(i).source);
     const std::filesystem::path root = CommonRoot(checked);
     const std::filesystem::path folder = chosen.ResultFolder;
     const FileSystemKind kind = MountInfo::ReadOwn().KindOf(folder);

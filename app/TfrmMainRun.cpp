@@ -45,7 +45,9 @@ void TfrmMain::Button1Click()
     if (ListView1->rowCount() == 0)
         return;
 
-    ComboBox1Change(); // every row is estimated anew, as the run will count it
+    // Every row is estimated at the run's choices, from what its latest reading kept.
+    const RowEstimateChoices choices = estimateChoices();
+    ListView1->rows()->updateEstimates([&choices](FileRow &row) { ReestimateRow(row, choices); });
     updateTargets();
     const Settings &settings = m_state.settings;
     if (settings.ResultPlace == Settings::IntoFolder && !ResultFolderUsable(settings.ResultFolder)) {
@@ -76,8 +78,8 @@ std::vector<RunItem> TfrmMain::runItems() const
     for (int i = 0; i < rows->rowCount(); ++i) {
         const FileRow &row = rows->row(i);
         if (row.checked)
-            items.push_back(RunItem { i, LocalPath(row.source), LocalPath(row.target), row.estimate.basis,
-                row.estimate.resultTagBytes });
+            items.push_back(
+                RunItem { i, row.source, row.target, row.estimate.basis, row.estimate.resultTagBytes });
     }
     return items;
 }

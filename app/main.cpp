@@ -7,12 +7,15 @@
 #include "TfrmMain.h"
 
 #include <QApplication>
-#include <QDir>
 #include <QTranslator>
 
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
+#include <string>
+#include <system_error>
+#include <vector>
 
 namespace {
 
@@ -65,8 +68,12 @@ int main(int argc, char **argv)
     // Without the encoder the program has told the user and ends without saving anything.
     if (!window.encoderFound())
         return 0;
-    // Before the window is first shown, as the files had been dropped on it.
-    window.AddDroppedPaths(CommandLinePaths(QCoreApplication::arguments().mid(1), QDir::currentPath()));
+    // Before the window is first shown, as the files had been dropped on it. From the bytes of argv,
+    // which QApplication has taken its own options out of: its texts would lose names that are not
+    // UTF-8.
+    std::error_code noFolder; // the arguments are then taken as they are
+    window.AddDroppedPaths(CommandLinePaths(
+        std::vector<std::string>(argv + 1, argv + argc), std::filesystem::current_path(noFolder)));
     window.show();
     return QApplication::exec();
 }

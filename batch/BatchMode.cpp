@@ -49,61 +49,6 @@ void OnSignal(int signal)
     errno = saved;
 }
 
-// A name as the user reads it: each byte that is not part of valid UTF-8 becomes U+FFFD.
-QString Readable(const std::string &bytes, bool *valid = nullptr)
-{
-    QString text;
-    bool allValid = true;
-    std::size_t i = 0;
-    const auto byte = [&](std::size_t k) { return static_cast<unsigned char>(bytes[k]); };
-    while (i < bytes.size()) {
-        const unsigned char lead = byte(i);
-        int length = 0;
-        char32_t code = 0;
-        char32_t lowest = 0;
-        if (lead < 0x80) {
-            length = 1;
-            code = lead;
-        } else if ((lead & 0xE0) == 0xC0) {
-            length = 2;
-            code = lead & 0x1F;
-            lowest = 0x80;
-        } else if ((lead & 0xF0) == 0xE0) {
-            length = 3;
-            code = lead & 0x0F;
-            lowest = 0x800;
-        } else if ((lead & 0xF8) == 0xF0) {
-            length = 4;
-            code = lead & 0x07;
-            lowest = 0x10000;
-        }
-        bool ok = length > 0 && i + static_cast<std::size_t>(length) <= bytes.size();
-        for (int k = 1; ok && k < length; ++k) {
-            const unsigned char next = byte(i + static_cast<std::size_t>(k));
-            ok = (next & 0xC0) == 0x80;
-            code = (code << 6) | (next & 0x3F);
-        }
-        ok = ok && code >= lowest && code <= 0x10FFFF && (code < 0xD800 || code > 0xDFFF);
-        if (!ok) {
-            text += QChar(0xFFFD);
-            allValid = false;
-            ++i;
-            continue;
-        }
-        const char32_t unit[1] = { code };
-        text += QString::fromUcs4(unit, 1);
-        i += static_cast<std::size_t>(length);
-    }
-    if (valid != nullptr)
-        *valid = allValid;
-    return text;
-}
-
-QString Readable(const fs::path &path)
-{
-    return Readable(path.native());
-}
-
 // What the settings file holds for a run, read as the window reads it.
 RunSettings StoredSettings(const fs::path &settingsFile)
 {
@@ -269,7 +214,7 @@ int BatchMode::exec()
     if (m_options.minSaving)
         m_settings.minSaving = m_options.minSaving;
     if (!m_settings.resultFolder.empty() && !ResultFolderUsable(m_settings.resultFolder)) {
-        print(m_err, ResultFolderMessage(Readable(m_settings.resultFolder)) + QLatin1Char('\n'));
+        print(m_err, ResultFolderMessage(PathText(m_settings.resultFolder)) + QLatin1Char('\n'));
         return 1;
     }
 
@@ -305,8 +250,7 @@ bool BatchMode::collect()
                 found, [&](const fs::path &file) { return IsInside(file, m_settings.resultFolder); });
         // Earlier results inside a folder stay out unless asked for; a result named itself is taken.
         if (S_ISDIR(info.st_mode) && !m_options.includeResults)
-            std::erase_if(
-                found, [](const fs::path &file) { return IsResizedFileName(Readable(file.filename())); });
+            std::erase_if(found, [](const fs::path &file) { return IsResizedFileName(file.filename()); });
         for (const fs::path &file : found) {
             Entry entry;
             entry.item.id = static_cast<int>(m_entries.size());
@@ -480,8 +424,8 @@ void BatchMode::fileFinished(const FileOutcome &outcome)
     m_reported[static_cast<std::size_t>(outcome.id)] = true;
     ++m_filesEnded;
     report(entry, outcome,
-        OutcomeMessage(outcome, Readable(entry.item.source),
-            entry.item.target.empty() ? QString() : Readable(entry.item.target)));
+        OutcomeMessage(outcome, PathText(entry.item.source),
+            entry.item.target.empty() ? QString() : PathText(entry.item.target)));
 }
 
 void BatchMode::report(const Entry &entry, const FileOutcome &outcome, const QString &message)
@@ -493,14 +437,14 @@ void BatchMode::report(const Entry &entry, const FileOutcome &outcome, const QSt
     // A dry run's files done are its estimates.
     const bool estimated = m_options.dryRun && outcome.done();
     if (m_options.json) {
-        QJsonObject object { { "source", Readable(entry.item.source) },
-            { "target", Readable(entry.item.target) },
+        QJsonObject object { { "source", PathText(entry.item.source) },
+            { "target", PathText(entry.item.target) },
             { "outcome", estimated ? "estimated" : OutcomeWord(outcome) },
             { "reason", ReasonWord(outcome.kind) }, { "sourceBytes", static_cast<double>(sourceBytes) },
             { "resultBytes", static_cast<double>(outcome.resultBytes) }, { "seconds", outcome.seconds },
             { "message", message } };
         bool utf8 = true;
-        Readable(entry.item.source.native(), &utf8);
+        PathText(entry.item.source, &utf8);
         if (!utf8)
             object.insert("sourceRaw",
                 QString::fromLatin1(QByteArray::fromStdString(entry.item.source.native()).toBase64()));
@@ -511,16 +455,16 @@ void BatchMode::report(const Entry &entry, const FileOutcome &outcome, const QSt
     QString line;
     if (estimated)
         line = QStringLiteral("预计  %1  %2 → %3")
-                   .arg(Readable(entry.item.source), SizeText(sourceBytes), SizeText(outcome.resultBytes));
+                   .arg(PathText(entry.item.source), SizeText(sourceBytes), SizeText(outcome.resultBytes));
     else if (outcome.done())
         line = QStringLiteral("完成  %1  %2 → %3")
-                   .arg(Readable(entry.item.source), SizeText(sourceBytes), SizeText(outcome.resultBytes));
+                   .arg(PathText(entry.item.source), SizeText(sourceBytes), SizeText(outcome.resultBytes));
     else if (outcome.kind == FileOutcome::Kind::Stopped)
-        line = QStringLiteral("已停止  %1").arg(Readable(entry.item.source));
+        line = QStringLiteral("已停止  %1").arg(PathText(entry.item.source));
     else if (outcome.skipped())
-        line = QStringLiteral("跳过  %1  %2").arg(Readable(entry.item.source), SizeText(sourceBytes));
+        line = QStringLiteral("跳过  %1  %2").arg(PathText(entry.item.source), SizeText(sourceBytes));
     else
-        line = QStringLiteral("失败  %1  %2").arg(Readable(entry.item.source), SizeText(sourceBytes));
+        line = QStringLiteral("失败  %1  %2").arg(PathText(entry.item.source), SizeText(sourceBytes));
     print(m_out, line + QLatin1Char('\n'));
 }
 

@@ -33,6 +33,9 @@ public:
     bool isOpen() const { return m_fd >= 0; }
     /// Empty when the temporary could not be made.
     const std::filesystem::path &temporary() const { return m_temporary; }
+    /// The temporary, open for writing, for a writer that puts bytes at offsets of its own; use
+    /// either this or `write`, which appends after what it wrote itself. -1 when not made.
+    int descriptor() const { return m_fd; }
 
     /// Appends the bytes; false on any error, a full disk included.
     bool write(std::span<const std::uint8_t> bytes);

@@ -2,7 +2,8 @@
 
 #include "FileNames.h"
 
-EarlierResults::Decision EarlierResults::next(const QString &fileName, const std::function<Answer()> &ask)
+EarlierResults::Decision EarlierResults::next(
+    const std::filesystem::path &fileName, const std::function<Answer()> &ask)
 {
     if (!IsResizedFileName(fileName))
         return Decision::Add;

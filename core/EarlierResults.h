@@ -1,8 +1,7 @@
 #pragma once
 
-#include <QString>
-
 #include <cstdint>
+#include <filesystem>
 #include <functional>
 
 /// Whether the files of one add join the list. Any file does, except results of an earlier run
@@ -25,7 +24,7 @@ public:
     { }
 
     /// The decision on the next file of the add; `ask` is called when the user must answer.
-    Decision next(const QString &fileName, const std::function<Answer()> &ask);
+    Decision next(const std::filesystem::path &fileName, const std::function<Answer()> &ask);
 
 private:
     std::uint8_t m_mode;

@@ -3,9 +3,8 @@
 #include "AnalyseFile.h"
 #include "RunData.h"
 
-#include <QString>
-
 #include <cstdint>
+#include <filesystem>
 #include <optional>
 #include <string>
 
@@ -26,10 +25,13 @@ struct RowStatus
 
 /// One row of the file list: the source, the result it will get, what is known of their sizes and
 /// whether the next run processes it. The list makes its texts from these when it shows them.
+/// The paths are the bytes the file system gave, which need not be UTF-8: only the texts shown
+/// (PathText) stand for such bytes with U+FFFD.
 struct FileRow
 {
-    QString source; // full path of the source file
-    QString target; // full path of the result: the source without its last four bytes + ".lite.mp3"
+    std::filesystem::path source; // full path of the source file
+    /// Full path of the result: the source without its last four bytes + ".lite.mp3".
+    std::filesystem::path target;
     std::optional<std::int64_t> sourceBytes; // the source's length; nothing when it could not be opened
     /// The latest estimate, at the preset selected then; it keeps what the estimate at any other
     /// preset needs, so that no further reading of the file is needed.

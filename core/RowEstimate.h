@@ -3,9 +3,8 @@
 #include "AnalyseFile.h"
 #include "FileRow.h"
 
-#include <QString>
-
 #include <cstdint>
+#include <filesystem>
 
 /// What a row's estimate depends on besides its file.
 struct RowEstimateChoices
@@ -17,7 +16,12 @@ struct RowEstimateChoices
 
 /// A checked row for a source: its result beside it, its length and its estimate. The row is made
 /// whatever the analysis says: a file without a usable header gets the outcome NoHeader.
-FileRow MakeRow(const QString &fullPath, const RowEstimateChoices &choices);
+FileRow MakeRow(const std::filesystem::path &fullPath, const RowEstimateChoices &choices);
 
 /// Estimates the row's file anew; the other fields stay as they are.
 void EstimateRow(FileRow &row, const RowEstimateChoices &choices);
+
+/// The row's estimate at `choices` from what its latest estimate kept, without reading the file (its
+/// result's tag size stays as it was). For the start of a run: the run reads each file itself when it
+/// reaches it, away from the window's thread, and a file of many gigabytes must not hold up the window.
+void ReestimateRow(FileRow &row, const RowEstimateChoices &choices);

@@ -1,7 +1,5 @@
 #include "RowKeyMaker.h"
 
-#include <QFile>
-
 #include <system_error>
 
 #include <sys/stat.h>
@@ -64,9 +62,9 @@ const std::string &RowKeyMaker::resolvedFolder(const std::string &folder)
     return entry->second;
 }
 
-RowKeys RowKeyMaker::keysOf(const QString &source, const QString &target)
+RowKeys RowKeyMaker::keysOf(const std::filesystem::path &source, const std::filesystem::path &target)
 {
-    const std::string sourceBytes = QFile::encodeName(source).toStdString();
+    const std::string &sourceBytes = source.native();
     const Split sourceParts = SplitPath(sourceBytes);
     RowKeys keys;
     if (IsPlainName(sourceParts.name) && !IsLink(sourceBytes))
@@ -74,7 +72,7 @@ RowKeys RowKeyMaker::keysOf(const QString &source, const QString &target)
     else
         keys.source = Resolved(sourceBytes); // a link is the file it leads to
     // The result is written under its own name, never through a link: only its folder is resolved.
-    const Split targetParts = SplitPath(QFile::encodeName(target).toStdString());
+    const Split targetParts = SplitPath(target.native());
     keys.target = Joined(resolvedFolder(targetParts.folder), targetParts.name);
     return keys;
 }

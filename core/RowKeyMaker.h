@@ -1,7 +1,6 @@
 #pragma once
 
-#include <QString>
-
+#include <filesystem>
 #include <string>
 #include <unordered_map>
 
@@ -19,7 +18,7 @@ struct RowKeys
 class RowKeyMaker
 {
 public:
-    RowKeys keysOf(const QString &source, const QString &target);
+    RowKeys keysOf(const std::filesystem::path &source, const std::filesystem::path &target);
 
 private:
     const std::string &resolvedFolder(const std::string &folder);

@@ -8,6 +8,7 @@
 
 #include <csignal>
 #include <cstring>
+#include <memory>
 #include <string_view>
 
 #include <fcntl.h>
@@ -28,6 +29,35 @@ QString DecodeName(const std::string &name)
 {
     return QFile::decodeName(QByteArray::fromStdString(name));
 }
+
+// A program named without a folder, looked up on PATH here, as QProcess would do it.
+std::string ProgramPath(const std::string &program)
+{
+    if (program.empty() || program.find('/') != std::string::npos)
+        return program;
+    const QString found = QStandardPaths::findExecutable(DecodeName(program));
+    return found.isEmpty() ? program : QFile::encodeName(found).toStdString();
+}
+
+// QProcess hands its arguments over as UTF-8 text, which cannot carry a file name that is not UTF-8
+// (a Latin-1 "caf\xe9.mp3" would arrive as "caf\xef\xbf\xbd.mp3"), so the child runs the program
+// with their bytes itself. Made before the fork: the child only reads it.
+struct ExactExec
+{
+    ExactExec(std::string programPath, std::vector<std::string> arguments)
+        : program(std::move(programPath))
+        , words(std::move(arguments))
+    {
+        words.insert(words.begin(), program);
+        for (std::string &word : words)
+            argv.push_back(word.data());
+        argv.push_back(nullptr);
+    }
+
+    std::string program;
+    std::vector<std::string> words;
+    std::vector<char *> argv;
+};
 
 } // namespace
 
@@ -74,23 +104,18 @@ bool EncoderProcess::start(const std::filesystem::path &program, const std::vect
     const bool guarded = !m_guard.empty();
     std::vector<std::string> list = arguments;
     if (guarded) {
-        // The guard runs the encoder as named; a bare name is looked up on PATH here, as QProcess
-        // would do it.
-        std::string encoder = program.string();
-        if (!encoder.empty() && encoder.find('/') == std::string::npos) {
-            const QString found = QStandardPaths::findExecutable(DecodeName(encoder));
-            if (!found.isEmpty())
-                encoder = QFile::encodeName(found).toStdString();
-        }
-        list = EncoderGuardArguments(parent, niceValue, encoder, arguments);
+        // The guard runs the encoder as named, so a bare name is looked up here.
+        list = EncoderGuardArguments(parent, niceValue, ProgramPath(program.string()), arguments);
     }
+    const auto exec
+        = std::make_shared<const ExactExec>(ProgramPath((guarded ? m_guard : program).string()), list);
     QStringList decoded;
     decoded.reserve(static_cast<qsizetype>(list.size()));
     for (const std::string &argument : list)
         decoded.append(DecodeName(argument));
 
     // Runs in the child between fork and exec, so only async-signal-safe calls.
-    m_process->setChildProcessModifier([guarded, parent, niceValue, files] {
+    m_process->setChildProcessModifier([guarded, parent, niceValue, files, exec] {
         // A guard ties itself to this program and sets the nice value of the encoder alone.
         if (!guarded) {
             // The kernel kills the encoder when the thread that started it ends, so no encoder goes
@@ -117,6 +142,8 @@ bool EncoderProcess::start(const std::filesystem::path &program, const std::vect
             if (flags < 0 || ::fcntl(files.inherited, F_SETFD, flags & ~FD_CLOEXEC) < 0)
                 ::_exit(127);
         }
+        // Only returns when the program cannot be run; QProcess then fails the same way and tells.
+        ::execv(exec->program.c_str(), exec->argv.data());
     });
     // A guard reports on its standard output; the encoder's own goes nowhere.
     m_process->setStandardOutputFile(guarded ? QString() : QProcess::nullDevice());

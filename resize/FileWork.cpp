@@ -8,7 +8,7 @@
 #include "ResultFile.h"
 #include "RunSource.h"
 #include "SourceAnalysis.h"
-#include "TagTransferShim.h"
+#include "TagTransfer.h"
 
 #include <cerrno>
 

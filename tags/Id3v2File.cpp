@@ -1,9 +1,11 @@
 #include "Id3v2File.h"
 
 #include "FileBytes.h"
+#include "FileIo.h"
 #include "LeadingTags.h"
 #include "ReplacementFile.h"
 #include "TagFile.h"
+#include "TagInfo.h"
 
 #include <array>
 #include <sys/stat.h>
@@ -14,48 +16,38 @@ namespace {
 
 constexpr std::size_t CopyChunkSize = 64 * 1024;
 
-// Copies the file from `offset` to its end; reads until the file ends rather than trusting the
-// size taken earlier.
-bool CopyRest(const TagFile &source, std::int64_t offset, ReplacementFile &target)
+} // namespace
+
+std::int64_t AudioStart(int descriptor)
 {
+    const std::int64_t size = FileSize(descriptor);
+    if (size < 0)
+        return -1;
+    FileBytes bytes(descriptor, 0, size, 0);
+    const std::int64_t end = FindLeadingTags(bytes, LeadingTagRule::Present).end;
+    // The failed read left errno as it found it.
+    return bytes.failed() ? -1 : end;
+}
+
+bool WriteWithNewTag(int descriptor, std::int64_t audioStart, std::span<const std::uint8_t> newTag,
+    std::span<const std::uint8_t> trailer, int target)
+{
+    if (!WriteAt(target, 0, newTag.data(), newTag.size()))
+        return false;
+    auto written = static_cast<std::int64_t>(newTag.size());
     std::vector<std::uint8_t> chunk(CopyChunkSize);
-    for (std::int64_t copied = 0;;) {
-        const std::int64_t got = source.readAt(offset + copied, chunk.data(), chunk.size());
+    for (std::int64_t from = audioStart;;) {
+        const std::int64_t got = ReadAt(descriptor, from, chunk.data(), chunk.size());
         if (got < 0)
             return false;
         if (got == 0)
-            return true;
-        if (!target.write(std::span<const std::uint8_t>(chunk.data(), static_cast<std::size_t>(got))))
+            break;
+        if (!WriteAt(target, written, chunk.data(), static_cast<std::size_t>(got)))
             return false;
-        copied += got;
+        from += got;
+        written += got;
     }
-}
-
-// Writes the new file under the temporary name and puts it in place of the original.
-bool WriteReplacement(const TagFile &source, std::int64_t copyFrom, std::span<const std::uint8_t> newTag,
-    std::span<const std::uint8_t> trailer, const std::filesystem::path &fileName,
-    const std::filesystem::path &tempName)
-{
-    struct stat original = {};
-    if (::fstat(source.descriptor(), &original) != 0)
-        return false;
-    ReplacementFile temp(fileName, tempName, S_IRUSR | S_IWUSR);
-    // The new file stands in for the old one: same owner where allowed, same permission bits.
-    return temp.isOpen() && temp.write(newTag) && CopyRest(source, copyFrom, temp) && temp.write(trailer)
-        && temp.takeOver(original) && temp.commit();
-}
-
-} // namespace
-
-bool LoadHeader(const TagFile &file, TagInfo &info)
-{
-    std::array<std::uint8_t, TagInfo::HeaderSize> header {};
-    const std::int64_t got = file.readAt(0, header.data(), header.size());
-    if (got < 0)
-        return false;
-    info.SetHeaderBytes(header);
-    info.FileSize = file.size();
-    return got == static_cast<std::int64_t>(header.size());
+    return WriteAt(target, written, trailer.data(), trailer.size());
 }
 
 bool ReplaceTagInFile(const std::filesystem::path &fileName,
@@ -73,15 +65,16 @@ bool ReplaceTagInFile(const std::filesystem::path &fileName,
     TagFile source(fileName, TagFile::Mode::Read);
     if (!source.isOpen() || !source.tryLock())
         return false;
-    TagInfo info;
-    if (!LoadHeader(source, info))
+    std::array<std::uint8_t, TagInfo::HeaderSize> header {};
+    if (ReadAt(source.descriptor(), 0, header.data(), header.size())
+        != static_cast<std::int64_t>(header.size()))
         return false;
-    if (!newTag && !info.HasIdentifier())
+    if (!newTag && !TagInfo::Parse(header, source.size()).HasIdentifier())
         return false;
-    // The old tags go as the tag reader takes them, and an ID3v2.4 footer only when it is really
-    // there: a result's encoder may have copied the tag without it (see LeadingTagRule).
-    FileBytes bytes(source.descriptor(), 0, source.size(), 0);
-    const std::int64_t copyFrom = FindLeadingTags(bytes, LeadingTagRule::Present).end;
+    const std::int64_t copyFrom = AudioStart(source.descriptor());
+    struct stat original = {};
+    if (copyFrom < 0 || ::fstat(source.descriptor(), &original) != 0)
+        return false;
 
     // A file left under the temporary name by an earlier run gives way; anything else there
     // (a folder) makes the rewrite fail without touching it.
@@ -91,6 +84,10 @@ bool ReplaceTagInFile(const std::filesystem::path &fileName,
     if (::lstat(tempName.c_str(), &leftover) == 0 && !S_ISDIR(leftover.st_mode))
         ::unlink(tempName.c_str());
 
-    return WriteReplacement(
-        source, copyFrom, newTag.value_or(std::span<const std::uint8_t> {}), trailer, fileName, tempName);
+    ReplacementFile temp(fileName, tempName, S_IRUSR | S_IWUSR);
+    // The new file stands in for the old one: same owner where allowed, same permission bits.
+    return temp.isOpen()
+        && WriteWithNewTag(source.descriptor(), copyFrom, newTag.value_or(std::span<const std::uint8_t> {}),
+            trailer, temp.descriptor())
+        && temp.takeOver(original) && temp.commit();
 }

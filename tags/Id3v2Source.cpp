@@ -1,9 +1,9 @@
 #include "Id3v2Source.h"
 
 #include "FileBytes.h"
+#include "FileIo.h"
 #include "SpanBytes.h"
 #include "SynchData.h"
-#include "TagFile.h"
 
 #include <algorithm>
 #include <array>
@@ -203,19 +203,19 @@ Id3v2Source::Id3v2Source(std::span<const std::uint8_t> file)
     walk();
 }
 
-Id3v2Source::Id3v2Source(const TagFile &file)
+Id3v2Source::Id3v2Source(int descriptor)
 {
     std::array<std::uint8_t, TagInfo::HeaderSize> header {};
-    if (file.readAt(0, header.data(), header.size()) != static_cast<std::int64_t>(header.size()))
+    if (ReadAt(descriptor, 0, header.data(), header.size()) != static_cast<std::int64_t>(header.size()))
         return;
-    m_header = TagInfo::Parse(header, file.size());
+    m_header = TagInfo::Parse(header, FileSize(descriptor));
     m_headerRead = true;
     if (!exists())
         return;
     // As far as the file holds the body; frames are read as they are asked for, nothing more.
     const std::int64_t available = std::max<std::int64_t>(
         0, std::min(m_header.BodySize(), m_header.FileSize - static_cast<std::int64_t>(TagInfo::HeaderSize)));
-    m_body = std::make_unique<FileBytes>(file.descriptor(), TagInfo::HeaderSize, available, 0);
+    m_body = std::make_unique<FileBytes>(descriptor, TagInfo::HeaderSize, available, 0);
     walk();
 }
 

@@ -11,8 +11,6 @@
 #include <string>
 #include <vector>
 
-class TagFile;
-
 /// Where a frame lies in a tag body, as the frame walk found it.
 struct FrameRef
 {
@@ -57,8 +55,10 @@ class Id3v2Source
 public:
     /// The tag at the start of `file`, a whole file in memory.
     explicit Id3v2Source(std::span<const std::uint8_t> file);
-    /// The tag at the start of an open file, read piece by piece as frames are asked for.
-    explicit Id3v2Source(const TagFile &file);
+    /// The tag at the start of the open file `descriptor` (borrowed: it must stay open while the
+    /// object reads), read piece by piece as frames are asked for. A descriptor that cannot be
+    /// read gives no header.
+    explicit Id3v2Source(int descriptor);
     ~Id3v2Source();
     Id3v2Source(const Id3v2Source &) = delete;
     Id3v2Source &operator=(const Id3v2Source &) = delete;

@@ -1,5 +1,6 @@
 #include "Mp3V1Tag.h"
 
+#include "FileIo.h"
 #include "GenreNames.h"
 #include "TagFile.h"
 
@@ -8,7 +9,6 @@
 #include <cstring>
 #include <string_view>
 #include <sys/stat.h>
-#include <unistd.h>
 
 namespace {
 
@@ -60,6 +60,18 @@ bool Mp3V1Tag::IsRecord(std::span<const std::uint8_t, RecordSize> record)
     return std::memcmp(record.data(), "TAG", 3) == 0;
 }
 
+std::optional<Mp3V1Tag::Record> Mp3V1Tag::TrailingRecord(int descriptor, std::int64_t tagEnd)
+{
+    const std::int64_t at = FileSize(descriptor) - static_cast<std::int64_t>(RecordSize);
+    if (at < 0 || at < tagEnd)
+        return std::nullopt;
+    Record record {};
+    if (ReadAt(descriptor, at, record.data(), record.size()) != static_cast<std::int64_t>(record.size())
+        || !IsRecord(record))
+        return std::nullopt;
+    return record;
+}
+
 bool Mp3V1Tag::ParseRecord(std::span<const std::uint8_t, RecordSize> record)
 {
     if (!IsRecord(record))
@@ -102,21 +114,18 @@ bool Mp3V1Tag::ReadTag()
     Texts[TrackSlot] = {};
 
     const TagFile file(FileName, TagFile::Mode::Read);
-    if (!file.isOpen())
-        return false;
-    const std::int64_t size = file.size();
-    if (size < static_cast<std::int64_t>(RecordSize))
-        return false;
-    Record record {};
-    if (file.readAt(size - static_cast<std::int64_t>(RecordSize), record.data(), record.size())
-        != static_cast<std::int64_t>(record.size()))
-        return false;
-    return ParseRecord(record);
+    const std::optional<Record> record = TrailingRecord(file.descriptor(), 0);
+    return record && ParseRecord(*record);
 }
 
 bool Mp3V1Tag::WriteTag()
 {
-    TagFile file(FileName, TagFile::Mode::ReadWrite);
+    return AppendRecord(FileName, RecordBytes());
+}
+
+bool Mp3V1Tag::AppendRecord(const std::filesystem::path &fileName, const Record &record)
+{
+    TagFile file(fileName, TagFile::Mode::ReadWrite);
     if (!file.isOpen())
         return false;
     // A file without any write permission bit is read-only here, even for root, who could open
@@ -126,19 +135,7 @@ bool Mp3V1Tag::WriteTag()
         return false;
     if (!file.tryLock())
         return false;
-
-    const Record record = RecordBytes();
-
-    // Always appended: a record already at the end is neither looked for nor replaced.
-    const std::int64_t size = file.size();
-    if (size < 0)
-        return false;
-    if (!file.writeAt(size, record.data(), record.size())) {
-        // Never leave half a record behind (a full disk, a size limit).
-        if (::ftruncate(file.descriptor(), static_cast<off_t>(size)) != 0) {
-            // Nothing more can be done; the write has been reported as failed.
-        }
-        return false;
-    }
-    return file.close();
+    // Always appended: a record already at the end is neither looked for nor replaced. A failed
+    // write (a full disk, a size limit) leaves no half record behind.
+    return AppendWhole(file.descriptor(), record) && file.close();
 }

@@ -5,6 +5,7 @@
 #include <array>
 #include <cstdint>
 #include <filesystem>
+#include <optional>
 #include <span>
 
 /// The ID3v1 tag: the 128-byte record at the very end of an MP3 file.
@@ -27,6 +28,14 @@ public:
 
     /// Whether `record` is an ID3v1 record: it begins with "TAG" (case counts).
     static bool IsRecord(std::span<const std::uint8_t, RecordSize> record);
+
+    /// The ID3v1 record at the end of the open file `descriptor`, whose ID3v2 tag, if any, ends at
+    /// `tagEnd`; none when the file cannot be read, or its last 128 bytes are no record or overlap
+    /// that tag.
+    static std::optional<Record> TrailingRecord(int descriptor, std::int64_t tagEnd);
+
+    /// Appends `record` to the file `fileName` as WriteTag does, with the same refusals.
+    static bool AppendRecord(const std::filesystem::path &fileName, const Record &record);
 
     /// Fills the texts from a record; false, changing nothing, when it is none. The texts keep
     /// the full width of their fields, trailing NULs and blanks included: title, artist and

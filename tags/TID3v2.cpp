@@ -50,11 +50,8 @@ void TID3v2::ResetData()
 
 bool TID3v2::ReadFromFile(const std::filesystem::path &fileName)
 {
-    ResetData();
     const TagFile file(fileName, TagFile::Mode::Read);
-    if (!file.isOpen())
-        return false;
-    Id3v2Source source(file);
+    Id3v2Source source(file.descriptor());
     return ReadFromSource(source);
 }
 

@@ -40,10 +40,7 @@ TagFile::~TagFile()
 
 std::int64_t TagFile::size() const
 {
-    struct stat info = {};
-    if (m_fd < 0 || ::fstat(m_fd, &info) != 0)
-        return -1;
-    return info.st_size;
+    return FileSize(m_fd);
 }
 
 bool TagFile::tryLock()
@@ -53,16 +50,6 @@ bool TagFile::tryLock()
             return false;
     }
     return true;
-}
-
-std::int64_t TagFile::readAt(std::int64_t offset, void *buffer, std::size_t count) const
-{
-    return ReadAt(m_fd, offset, buffer, count);
-}
-
-bool TagFile::writeAt(std::int64_t offset, const void *buffer, std::size_t count)
-{
-    return WriteAt(m_fd, offset, buffer, count);
 }
 
 bool TagFile::close()

@@ -1,6 +1,5 @@
 #pragma once
 
-#include <cstddef>
 #include <cstdint>
 #include <filesystem>
 
@@ -30,13 +29,6 @@ public:
     /// take it so that two rewrites of one file never interleave, and so that a program that
     /// holds the file locked keeps it from being changed here.
     bool tryLock();
-
-    /// Reads up to `count` bytes at `offset`; returns the number read (short only at the end of
-    /// the file) or -1 on a read error.
-    std::int64_t readAt(std::int64_t offset, void *buffer, std::size_t count) const;
-
-    /// Writes all `count` bytes at `offset`; false on any error, a full disk included.
-    bool writeAt(std::int64_t offset, const void *buffer, std::size_t count);
 
     /// Closes the file and reports whether the close succeeded (some file systems report a
     /// failed write only here). Closing a closed file succeeds.

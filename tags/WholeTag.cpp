@@ -2,8 +2,6 @@
 
 #include "Id3v23Conversion.h"
 #include "Id3v2Source.h"
-#include "Mp3V1Tag.h"
-#include "TagFile.h"
 
 #include <limits>
 
@@ -71,16 +69,4 @@ std::int64_t WholeTagSize(Id3v2Source &source)
     const std::int64_t size = Id3v23TagSize(frames);
     // Too large for a tag: nothing is written.
     return size - static_cast<std::int64_t>(TagInfo::HeaderSize) < (std::int64_t { 1 } << 28) ? size : 0;
-}
-
-std::vector<std::uint8_t> TrailingRecord(const TagFile &file, std::int64_t tagEnd)
-{
-    const std::int64_t at = file.size() - static_cast<std::int64_t>(Mp3V1Tag::RecordSize);
-    if (at < 0 || at < tagEnd)
-        return {};
-    Mp3V1Tag::Record record {};
-    if (file.readAt(at, record.data(), record.size()) != static_cast<std::int64_t>(record.size())
-        || !Mp3V1Tag::IsRecord(record))
-        return {};
-    return std::vector<std::uint8_t>(record.begin(), record.end());
 }

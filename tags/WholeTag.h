@@ -5,7 +5,6 @@
 #include <vector>
 
 class Id3v2Source;
-class TagFile;
 
 // The whole ID3v2 tag of a source file as an ID3v2.3 result carries it: every frame converted
 // (see Id3v23Conversion), no padding.
@@ -24,7 +23,3 @@ std::vector<std::uint8_t> WholeTagBytes(std::span<const std::uint8_t> file);
 /// unsynchronised ID3v2.4 frame longer than that: its data length indicator counts then, or
 /// without one the size it has stored (more than it holds).
 std::int64_t WholeTagSize(Id3v2Source &source);
-
-/// The ID3v1 record at the end of `file`, whose ID3v2 tag, if any, ends at `tagEnd`; empty when
-/// the last 128 bytes are no record or overlap that tag.
-std::vector<std::uint8_t> TrailingRecord(const TagFile &file, std::int64_t tagEnd);

@@ -1,5 +1,7 @@
 #include "MainWindowFixture.h"
 
+#include "DragAndDrop.h"
+#include "FileNames.h"
 #include "ResizeRun.h"
 #include "StartUp.h"
 #include "TfrmYesNo.h"
@@ -18,33 +20,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-/// What the list answered to a drag that entered it, moved over it and was dropped.
-struct DragAnswer
-{
-    bool enterAccepted = false;
-    bool moveAccepted = false;
-    bool dropAccepted = false;
-    Qt::DropAction action = Qt::IgnoreAction;
-};
-
-DragAnswer Drag(QWidget *viewport, const QMimeData &data)
-{
-    const Qt::DropActions offered = Qt::CopyAction | Qt::MoveAction | Qt::LinkAction;
-    const QPoint at(20, 20);
-    DragAnswer answer;
-    QDragEnterEvent enter(at, offered, &data, Qt::LeftButton, Qt::NoModifier);
-    QApplication::sendEvent(viewport, &enter);
-    answer.enterAccepted = enter.isAccepted();
-    QDragMoveEvent move(at, offered, &data, Qt::LeftButton, Qt::NoModifier);
-    QApplication::sendEvent(viewport, &move);
-    answer.moveAccepted = move.isAccepted();
-    QDropEvent drop(at, offered, &data, Qt::LeftButton, Qt::NoModifier);
-    QApplication::sendEvent(viewport, &drop);
-    answer.dropAccepted = drop.isAccepted();
-    answer.action = drop.dropAction();
-    return answer;
-}
-
 class DropTest : public MainWindowTest
 {
 protected:
@@ -56,7 +31,6 @@ protected:
         fs::copy_file(MediaFile(source), path, fs::copy_options::overwrite_existing);
         return PathText(path);
     }
-    static QString PathText(const fs::path &path) { return QFile::decodeName(path.c_str()); }
 
     DragAnswer drop(const QStringList &paths)
     {
@@ -206,7 +180,7 @@ TEST_F(DropTest, OnlyLocalFilesAreTakenAndNothingDuringARun)
     const DragAnswer running = drop({ file });
     EXPECT_FALSE(running.enterAccepted);
     EXPECT_FALSE(running.dropAccepted);
-    w.ListView1DragDrop({ file });
+    w.ListView1DragDrop({ LocalPath(file) });
     EXPECT_EQ(w.ListView1->rowCount(), 1);
     w.run().requestStop();
     ASSERT_TRUE(QTest::qWaitFor([&] { return !w.run().isRunning(); }, 30000));
@@ -245,7 +219,7 @@ TEST_F(DropTest, CommandLineFilesAreAddedBeforeTheWindowShows)
     const QString three = media("work/Music/a/three.mp3");
     window = std::make_unique<TfrmMain>(environment, desktop);
     TfrmMain &w = *window;
-    w.AddDroppedPaths(CommandLinePaths({ "one.mp3", "Music/" }, PathText(dir / "work")));
+    w.AddDroppedPaths(CommandLinePaths({ "one.mp3", "Music/" }, dir / "work"));
     EXPECT_FALSE(w.isVisible());
     EXPECT_EQ(column(0), (QStringList { one, three, two }));
     EXPECT_EQ(cell(0, 1), PathText(dir / "work" / "one.lite.mp3"));
@@ -303,13 +277,9 @@ TEST_P(DuplicateTest, AFileOrAResultIsInTheListOnce)
     case Via::Drop:
         ASSERT_TRUE(drop(paths(c.second)).dropAccepted);
         break;
-    case Via::CommandLine: {
-        QStringList arguments;
-        for (const std::string &path : c.second)
-            arguments << QString::fromStdString(path);
-        w.AddDroppedPaths(CommandLinePaths(arguments, PathText(dir / "")));
+    case Via::CommandLine:
+        w.AddDroppedPaths(CommandLinePaths(c.second, dir.path()));
         break;
-    }
     }
 
     QStringList names;
@@ -371,8 +341,8 @@ TEST_F(DropTest, AFileRemovedOrClearedCanBeAddedAgain)
 struct ArgumentCase
 {
     const char *name;
-    QStringList arguments;
-    QStringList paths; // relative to the working folder /w/d unless absolute
+    std::vector<std::string> arguments; // the bytes of argv
+    std::vector<std::string> paths;
 };
 
 void PrintTo(const ArgumentCase &c, std::ostream *os)
@@ -386,7 +356,10 @@ class CommandLineTest : public testing::TestWithParam<ArgumentCase>
 
 TEST_P(CommandLineTest, NamesAreTakenFromTheWorkingFolder)
 {
-    EXPECT_EQ(CommandLinePaths(GetParam().arguments, QStringLiteral("/w/d")), GetParam().paths);
+    std::vector<std::string> paths;
+    for (const fs::path &path : CommandLinePaths(GetParam().arguments, "/w/d"))
+        paths.push_back(path.native());
+    EXPECT_EQ(paths, GetParam().paths);
 }
 
 INSTANTIATE_TEST_SUITE_P(Arguments, CommandLineTest,
@@ -396,7 +369,10 @@ INSTANTIATE_TEST_SUITE_P(Arguments, CommandLineTest,
         ArgumentCase { "DotsAreResolved", { "./x/../b.mp3", "../up.mp3" }, { "/w/d/b.mp3", "/w/up.mp3" } },
         ArgumentCase { "BlanksAndChinese", { "我的 音乐/歌 1.mp3" }, { "/w/d/我的 音乐/歌 1.mp3" } },
         ArgumentCase { "DashNames", { "-x.mp3" }, { "/w/d/-x.mp3" } },
-        ArgumentCase { "EmptyIsLeftOut", { "" }, {} }),
+        ArgumentCase { "EmptyIsLeftOut", { "" }, {} },
+        ArgumentCase { "NameNotUtf8KeepsItsBytes", { "caf\xe9.mp3", "/x/\xff\xfe/" },
+            { "/w/d/caf\xe9.mp3", "/x/\xff\xfe" } },
+        ArgumentCase { "CurrentFolder", { ".", "/" }, { "/w/d", "/" } }),
     [](const testing::TestParamInfo<ArgumentCase> &info) { return info.param.name; });
 
 // ---- progress -----------------------------------------------------------------------------------

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 namespace {
@@ -34,7 +35,7 @@ TEST_P(EarlierResultsTest, DecidesFileByFile)
     std::size_t asked = 0;
     std::vector<Decision> decisions;
     for (std::size_t file = 0; file < c.decisions.size(); ++file) {
-        decisions.push_back(earlier.next(QStringLiteral("%1.lite.mp3").arg(file), [&] {
+        decisions.push_back(earlier.next(std::to_string(file) + ".lite.mp3", [&] {
             EXPECT_LT(asked, c.answers.size()) << "asked once too often, at file " << file;
             return asked < c.answers.size() ? c.answers[asked++] : Answer::Other;
         }));
@@ -72,10 +73,10 @@ TEST(EarlierResultsTest, EachAddStartsWithoutARememberedAnswer)
         return Answer::YesToAll;
     };
     EarlierResults first(3);
-    first.next(QStringLiteral("a.lite.mp3"), yesToAll);
-    first.next(QStringLiteral("b.lite.mp3"), yesToAll);
+    first.next("a.lite.mp3", yesToAll);
+    first.next("b.lite.mp3", yesToAll);
     EarlierResults second(3);
-    EXPECT_EQ(second.next(QStringLiteral("c.lite.mp3"), yesToAll), Decision::Add);
+    EXPECT_EQ(second.next("c.lite.mp3", yesToAll), Decision::Add);
     EXPECT_EQ(asked, 2);
 }
 
@@ -83,20 +84,22 @@ TEST(EarlierResultsTest, OtherFilesJoinWithoutAQuestionAndLeaveTheAnswerAlone)
 {
     for (const std::uint8_t mode : { 1, 3, 4 }) {
         SCOPED_TRACE(mode);
-        std::vector<QString> asked;
+        std::vector<std::string> asked;
         EarlierResults earlier(mode);
         std::vector<Decision> decisions;
-        // Only a name that ends in ".lite.mp3", byte for byte, is a result of an earlier run.
-        for (const char *name : { "a.mp3", "x.lite.mp3", "X.LITE.MP3", "lite.mp3", "y.lite.mp3" }) {
-            decisions.push_back(earlier.next(QString::fromUtf8(name), [&] {
-                asked.push_back(QString::fromUtf8(name));
+        // Only a name that ends in ".lite.mp3", byte for byte, is a result of an earlier run, whether
+        // or not the rest is UTF-8.
+        for (const char *name :
+            { "a.mp3", "x.lite.mp3", "X.LITE.MP3", "lite.mp3", "y.lite.mp3", "\xe9.lite.mp3" }) {
+            decisions.push_back(earlier.next(name, [&] {
+                asked.push_back(name);
                 return Answer::NoToAll;
             }));
         }
         const Decision result = mode == 4 ? Decision::PassOver : Decision::Skip;
         EXPECT_EQ(decisions,
-            (std::vector<Decision> { Decision::Add, result, Decision::Add, Decision::Add, result }));
-        EXPECT_EQ(asked, mode == 3 ? std::vector<QString> { "x.lite.mp3" } : std::vector<QString> {});
+            (std::vector<Decision> { Decision::Add, result, Decision::Add, Decision::Add, result, result }));
+        EXPECT_EQ(asked, mode == 3 ? std::vector<std::string> { "x.lite.mp3" } : std::vector<std::string> {});
     }
 }
 

@@ -11,21 +11,21 @@
 #include <cerrno>
 #include <memory>
 #include <ostream>
+#include <string>
 #include <vector>
 
 namespace {
 
 FileRow Row(int number)
 {
-    const QString name = QStringLiteral("/music/%1.mp3").arg(number);
     FileRow row;
-    row.source = name;
-    row.target = QStringLiteral("/music/%1.lite.mp3").arg(number);
+    row.source = "/music/" + std::to_string(number) + ".mp3";
+    row.target = "/music/" + std::to_string(number) + ".lite.mp3";
     row.sourceBytes = 2048 * number;
     row.estimate.outcome = EstimateOutcome::Estimated;
     row.estimate.size = { 2048 * number, 1024 * number, 1024 * number };
-    row.sourceKey = row.source.toStdString();
-    row.targetKey = row.target.toStdString();
+    row.sourceKey = row.source.native();
+    row.targetKey = row.target.native();
     return row;
 }
 
@@ -130,14 +130,14 @@ TEST_F(FileListModelTest, EstimatesAreUpdatedFirstRowToLastInOneChange)
     model.appendRows(Rows(0, 4));
     model.setChecked(2, false);
     QSignalSpy changed(&model, &QAbstractItemModel::dataChanged);
-    std::vector<QString> seen;
+    std::vector<std::string> seen;
     model.updateEstimates([&](FileRow &row) {
-        seen.push_back(row.source);
+        seen.push_back(row.source.native());
         row.estimate.outcome = row.checked ? EstimateOutcome::Estimated : EstimateOutcome::NoHeader;
         row.estimate.size.resultBytes = 5 * 1024 * 1024;
     });
     EXPECT_EQ(
-        seen, (std::vector<QString> { "/music/0.mp3", "/music/1.mp3", "/music/2.mp3", "/music/3.mp3" }));
+        seen, (std::vector<std::string> { "/music/0.mp3", "/music/1.mp3", "/music/2.mp3", "/music/3.mp3" }));
     EXPECT_EQ(model.text(2, FileListModel::EstimateColumn), "错误 ");
     EXPECT_EQ(model.text(3, FileListModel::EstimateColumn), "5 Mb");
     EXPECT_EQ(model.text(3, FileListModel::SizeColumn), "6 Kb") << "the other columns stay";

@@ -47,10 +47,10 @@ protected:
 TEST_F(ResultPlaceTest, TargetsMirrorTheCheckedSourcesAndTheirRootMoves)
 {
     TfrmMain &w = open();
-    w.AddDroppedPaths({ Text(music / "A" / "b.mp3") });
+    w.AddDroppedPaths({ music / "A" / "b.mp3" });
     EXPECT_EQ(targets(), QStringList { Text(card / "b.mp3") }) << "one source: its own folder is the root";
 
-    w.AddDroppedPaths({ Text(music / "C") });
+    w.AddDroppedPaths({ music / "C" });
     EXPECT_EQ(targets(), (QStringList { Text(card / "A" / "b.mp3"), Text(card / "C" / "d" / "e.mp3") }));
 
     w.ListView1->setChecked(0, false);
@@ -59,7 +59,7 @@ TEST_F(ResultPlaceTest, TargetsMirrorTheCheckedSourcesAndTheirRootMoves)
 
     // The card's own files are never sources.
     fs::copy_file(MediaFile("mpeg1.mp3"), card / "old.mp3");
-    w.AddDroppedPaths({ Text(card) });
+    w.AddDroppedPaths({ card });
     EXPECT_EQ(w.ListView1->rowCount(), 2);
 
     w.ListView1->setChecked(0, true);
@@ -75,7 +75,7 @@ TEST_F(ResultPlaceTest, TargetsMirrorTheCheckedSourcesAndTheirRootMoves)
 TEST_F(ResultPlaceTest, AMissingResultFolderEndsTheRunBeforeItsFirstFile)
 {
     TfrmMain &w = open();
-    w.AddDroppedPaths({ Text(music) });
+    w.AddDroppedPaths({ music });
     fs::remove(card);
     w.Button1Click();
     ASSERT_EQ(desktop.messages.size(), 1u);
@@ -88,7 +88,7 @@ TEST_F(ResultPlaceTest, FitDialogStartsAtTheFolderFreeRoom)
 {
     TfrmMain &w = open();
     w.setDiskFree([](const fs::path &) { return std::optional<std::uint64_t>(1234 * 1048576ull + 1048575); });
-    w.AddDroppedPaths({ Text(music) });
+    w.AddDroppedPaths({ music });
     int shown = -1;
     QString label;
     QTimer::singleShot(0, [&] {
@@ -114,7 +114,7 @@ TEST_F(ResultPlaceTest, ReplaceKeepsTheOriginalInTheTrash)
     qputenv("XDG_DATA_HOME", QFile::encodeName(Text(dir / "data")));
     const Bytes original = ReadBytes(music / "A" / "b.mp3");
     TfrmMain &w = open();
-    w.AddDroppedPaths({ Text(music / "A" / "b.mp3") });
+    w.AddDroppedPaths({ music / "A" / "b.mp3" });
     EXPECT_EQ(targets(), QStringList { Text(music / "A" / "b.mp3") })
         << "the result takes the source's place";
     w.ComboBox1->setCurrentIndex(0); // 32 kbit/s: a result worth keeping

@@ -51,11 +51,10 @@ TEST_P(MakeRowTest, MakesACheckedRowWithItsResultAndEstimate)
                                           asked.push_back(source);
                                           return std::int64_t { 300 };
                                       } };
-    const QString source = PathText(path);
-    const FileRow row = MakeRow(source, choices);
+    const FileRow row = MakeRow(path, choices);
 
-    EXPECT_EQ(row.source, source);
-    EXPECT_EQ(row.target, PathText(dir.path()) + "/" + c.target);
+    EXPECT_EQ(row.source.native(), path.native());
+    EXPECT_EQ(row.target.native(), (dir / c.target).native());
     EXPECT_TRUE(row.checked);
     EXPECT_EQ(row.sourceBytes.has_value(), c.hasLength);
     if (c.hasLength) {
@@ -82,6 +81,9 @@ INSTANTIATE_TEST_SUITE_P(Files, MakeRowTest,
         RowCase { "UpperCaseResultIsASource", "X.LITE.MP3", CopySong, "X.LITE.lite.mp3",
             EstimateOutcome::Estimated, true },
         RowCase { "ShortName", "abc", CopySong, ".lite.mp3", EstimateOutcome::Estimated, true },
+        // A Latin-1 name keeps its bytes, which are no UTF-8.
+        RowCase {
+            "NameNotUtf8", "caf\xe9.mp3", CopySong, "caf\xe9.lite.mp3", EstimateOutcome::Estimated, true },
         RowCase { "Noise", "noise.mp3", [](const fs::path &p) { WriteBytes(p, Fill(3000, 0x11)); },
             "noise.lite.mp3", EstimateOutcome::NoHeader, true },
         RowCase { "Gone", "gone.mp3", {}, "gone.lite.mp3", EstimateOutcome::Missing, false }),
@@ -92,15 +94,15 @@ TEST(EstimateRowTest, RenewsOnlyTheEstimate)
     TempDir dir;
     const fs::path path = dir / "song.mp3";
     CopySong(path);
-    FileRow row = MakeRow(PathText(path), { 80 });
+    FileRow row = MakeRow(path, { 80 });
     row.checked = false;
-    row.target = QStringLiteral("/elsewhere/x.lite.mp3");
+    row.target = "/elsewhere/x.lite.mp3";
     const std::int64_t at80 = row.estimate.size.resultBytes;
 
     EstimateRow(row, { 160 });
     EXPECT_GT(row.estimate.size.resultBytes, at80 * 3 / 2) << "twice the bitrate, nearly twice the bytes";
     EXPECT_FALSE(row.checked);
-    EXPECT_EQ(row.target, "/elsewhere/x.lite.mp3");
+    EXPECT_EQ(row.target.native(), "/elsewhere/x.lite.mp3");
     EXPECT_EQ(row.sourceBytes, static_cast<std::int64_t>(fs::file_size(path)));
 
     // The mono mix is handed on to the estimate.
@@ -113,6 +115,31 @@ TEST(EstimateRowTest, RenewsOnlyTheEstimate)
     EXPECT_EQ(row.estimate.outcome, EstimateOutcome::Missing);
     EXPECT_FALSE(row.estimate.basis.has_value());
     EXPECT_TRUE(row.sourceBytes.has_value());
+}
+
+TEST(ReestimateRowTest, GivesWhatAReadingWouldWithoutReadingTheFile)
+{
+    TempDir dir;
+    const fs::path path = dir / "song.mp3";
+    CopySong(path);
+    FileRow row = MakeRow(PathText(path), { 80, [](const fs::path &) { return std::int64_t { 300 }; } });
+    for (const RowEstimateChoices &choices :
+        { RowEstimateChoices { 160 }, RowEstimateChoices { 32, {}, true }, RowEstimateChoices { 0 } }) {
+        SCOPED_TRACE(choices.bitrate);
+        const FileEstimate read = AnalyseFile(
+            path, choices.bitrate, [](const fs::path &) { return 300; }, choices.monoOutput);
+        ReestimateRow(row, choices);
+        EXPECT_EQ(row.estimate.size.resultBytes, read.size.resultBytes);
+        EXPECT_EQ(row.estimate.size.encoderOutputBytes, read.size.encoderOutputBytes);
+        EXPECT_EQ(row.estimate.outcome, EstimateOutcome::Estimated);
+    }
+    // The file is not looked at again: one that went keeps the figures of its latest reading.
+    ReestimateRow(row, { 96 });
+    const SizeEstimate before = row.estimate.size;
+    fs::remove(path);
+    ReestimateRow(row, { 96 });
+    EXPECT_EQ(row.estimate.size.resultBytes, before.resultBytes);
+    EXPECT_EQ(row.estimate.outcome, EstimateOutcome::Estimated);
 }
 
 } // namespace

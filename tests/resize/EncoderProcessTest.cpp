@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <csignal>
@@ -396,6 +397,30 @@ TEST_P(EncoderModeTest, StandardInputAndAnInheritedFileReachTheChildByDescriptor
         ASSERT_TRUE(output.commit());
         EXPECT_EQ(ReadBytes(dir / "out.bin"), TextBytes(expected));
     }
+}
+
+TEST_P(EncoderModeTest, ArgumentsArriveAsTheirBytesWhetherOrNotTheyAreUtf8)
+{
+    TempDir dir;
+    // A Latin-1 name, a stray byte, a cut-off character and a Chinese one.
+    const std::vector<std::string> names { "caf\xe9.mp3", "\xff", "a\xe4\xb8", "歌.mp3" };
+    const std::string script = "for name in \"$@\"; do : > \"$name\"; done";
+    std::vector<std::string> arguments { "-c", script, "sh" };
+    for (const std::string &name : names)
+        arguments.push_back((dir / name).native());
+    EncoderProcess process;
+    Prepare(process, GetParam());
+    Spies spies(process);
+    ASSERT_TRUE(process.start(Shell, arguments, 0));
+    ASSERT_TRUE(spies.finished.wait(WaitMs));
+    EXPECT_TRUE(spies.finished.front().front().toBool());
+    std::vector<std::string> made;
+    for (const auto &entry : fs::directory_iterator(dir.path()))
+        made.push_back(entry.path().filename().native());
+    std::sort(made.begin(), made.end());
+    std::vector<std::string> expected = names;
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(made, expected);
 }
 
 TEST_P(EncoderModeTest, ADescriptorThatCannotBeHandedOverEndsTheChildAsAFailure)

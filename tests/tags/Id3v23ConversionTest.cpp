@@ -34,7 +34,7 @@ TEST_P(ConversionTest, BecomesAnId3v23Tag)
     TempDir dir;
     WriteBytes(dir / "song.mp3", file);
     const TagFile opened(dir / "song.mp3", TagFile::Mode::Read);
-    Id3v2Source source(opened);
+    Id3v2Source source(opened.descriptor());
     EXPECT_EQ(WholeTagBytes(source), c.converted) << "read piece by piece from the file";
     EXPECT_EQ(WholeTagSize(source), static_cast<std::int64_t>(c.converted.size()));
     EXPECT_EQ(ResultTagBytes(dir / "song.mp3", true), static_cast<std::int64_t>(c.converted.size()));

@@ -6,9 +6,15 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <cstring>
 #include <fstream>
 #include <functional>
+#include <iterator>
 #include <memory>
+
+#include <fcntl.h>
+#include <unistd.h>
 
 namespace {
 
@@ -315,6 +321,242 @@ INSTANTIATE_TEST_SUITE_P(Conditions, TransferTagsFailureTest,
                 WriteBytes(result, Tag(Frames23) + Fill(200000, 0x55));
                 return std::shared_ptr<void>(std::make_shared<FileSizeLimit>(100000));
             } }),
+    [](const auto &info) { return std::string(info.param.name); });
+
+// --- The transfer on descriptors the caller opened ---------------------------------------------
+
+// A descriptor the test opened, closed when the test ends.
+class Descriptor
+{
+public:
+    explicit Descriptor(int fd = -1)
+        : m_fd(fd)
+    { }
+    ~Descriptor()
+    {
+        if (m_fd >= 0)
+            ::close(m_fd);
+    }
+    Descriptor(const Descriptor &) = delete;
+    Descriptor &operator=(const Descriptor &) = delete;
+    Descriptor &operator=(int fd)
+    {
+        m_fd = fd;
+        return *this;
+    }
+
+    int fd() const { return m_fd; }
+    bool isOpen() const { return m_fd >= 0 && ::fcntl(m_fd, F_GETFD) != -1; }
+    // The file offset, which the transfer must neither use nor move.
+    off_t offset() const { return ::lseek(m_fd, 0, SEEK_CUR); }
+
+private:
+    int m_fd;
+};
+
+// Offsets the test gives the caller's descriptors before the transfer: reads or writes that
+// followed them would miss every tag.
+constexpr off_t SourceOffset = 7;
+constexpr off_t ResultOffset = 13;
+constexpr off_t NewFileOffset = 5;
+
+// Texts that shrink a little as the result writes them: trimmed, the track without its total.
+const Bytes TextFrames = Frame("TIT2", Latin1Data(" Title ")) + Frame("TPE1", Latin1Data("Artist"))
+    + Frame("TRCK", Latin1Data("4/9"));
+const Bytes TextFramesWritten = Frame("TIT2", Latin1Data("Title")) + Frame("TPE1", Latin1Data("Artist"))
+    + Frame("TRCK", Latin1Data("4"));
+const Bytes Latin1Frames24 = Frame24("TIT2", Latin1Data("Title")) + Frame24("TCOM", Latin1Data("Composer"));
+const Bytes Latin1Frames24As23 = Frame("TIT2", Latin1Data("Title")) + Frame("TCOM", Latin1Data("Composer"));
+
+struct DescriptorCase
+{
+    const char *name;
+    Bytes source;
+    Bytes before; // the encoder's result
+    bool wholeTag;
+    bool rewritten; // the tagged result is in the new file, and the encoder's result stays as it was
+    Bytes after; // the tagged result
+    std::size_t padding; // of an ID3v2 tag written in place
+};
+
+void PrintTo(const DescriptorCase &c, std::ostream *os)
+{
+    *os << c.name;
+}
+
+class TransferTagsOnDescriptorsTest : public testing::TestWithParam<DescriptorCase>
+{
+protected:
+    TempDir dir;
+};
+
+TEST_P(TransferTagsOnDescriptorsTest, WritesInPlaceWhenTheTagFitsAndElseIntoTheNewFile)
+{
+    const DescriptorCase &c = GetParam();
+    WriteBytes(dir / "song.mp3", c.source);
+    WriteBytes(dir / "song.lite.mp3", c.before);
+    const Descriptor source(::open((dir / "song.mp3").c_str(), O_RDONLY | O_CLOEXEC));
+    const Descriptor result(::open((dir / "song.lite.mp3").c_str(), O_RDWR | O_CLOEXEC));
+    ASSERT_TRUE(source.isOpen() && result.isOpen());
+    ASSERT_EQ(::lseek(source.fd(), SourceOffset, SEEK_SET), SourceOffset);
+    ASSERT_EQ(::lseek(result.fd(), ResultOffset, SEEK_SET), ResultOffset);
+    Descriptor made;
+    int calls = 0;
+    const NewResultFile newFile = [&] {
+        ++calls;
+        made = ::open((dir / "new.mp3").c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+        ::lseek(made.fd(), NewFileOffset, SEEK_SET);
+        return made.fd();
+    };
+
+    const std::int64_t counted = ResultTagBytes(source.fd(), c.wholeTag);
+    const TagTransferResult done = TransferTags(source.fd(), result.fd(), c.wholeTag, newFile);
+
+    EXPECT_TRUE(done.ok);
+    EXPECT_EQ(done.error, 0);
+    EXPECT_EQ(done.rewritten, c.rewritten);
+    EXPECT_EQ(calls, c.rewritten ? 1 : 0) << "a new file only for a rewritten result";
+    if (c.rewritten) {
+        EXPECT_EQ(ReadBytes(dir / "new.mp3"), c.after);
+        EXPECT_EQ(ReadBytes(dir / "song.lite.mp3"), c.before) << "the encoder's result is only read";
+    } else {
+        EXPECT_EQ(ReadBytes(dir / "song.lite.mp3"), c.after);
+    }
+    EXPECT_EQ(counted, static_cast<std::int64_t>(c.after.size() - Encoded.size() - c.padding));
+    EXPECT_EQ(ReadBytes(dir / "song.mp3"), c.source) << "the source is never changed";
+    // The caller's descriptors stay open where the caller left them.
+    EXPECT_TRUE(source.isOpen());
+    EXPECT_TRUE(result.isOpen());
+    EXPECT_EQ(source.offset(), SourceOffset);
+    EXPECT_EQ(result.offset(), ResultOffset);
+    if (c.rewritten) {
+        EXPECT_TRUE(made.isOpen());
+        EXPECT_EQ(made.offset(), NewFileOffset);
+    }
+    EXPECT_EQ(
+        std::distance(fs::directory_iterator(dir.path()), fs::directory_iterator()), c.rewritten ? 3 : 2)
+        << "nothing is made by name";
+}
+
+INSTANTIATE_TEST_SUITE_P(Results, TransferTagsOnDescriptorsTest,
+    testing::Values(
+        // The seven texts take a little less room than the copy: the rest becomes padding.
+        DescriptorCase { "TextsFitInPlace", Tag(TextFrames) + Audio, Tag(TextFrames) + Encoded, false, false,
+            Tag(TextFramesWritten, 4) + Encoded, 4 },
+        DescriptorCase { "WholeTagFitsExactly", Tag(Frames23) + Audio + Record("v1"), Tag(Frames23) + Encoded,
+            true, false, Tag(Frames23) + Encoded + Record("v1"), 0 },
+        DescriptorCase { "WholeTagKeepsThePaddingOfTheCopy", Tag(Frames23, 200) + Audio,
+            Tag(Frames23, 200) + Encoded, true, false, Tag(Frames23, 200) + Encoded, 200 },
+        DescriptorCase { "MostPaddingKept", Tag(Frames23) + Audio, Tag(Frames23, 4096) + Encoded, true, false,
+            Tag(Frames23, 4096) + Encoded, 4096 },
+        DescriptorCase { "OneByteMorePaddingRewrites", Tag(Frames23) + Audio, Tag(Frames23, 4097) + Encoded,
+            true, true, Tag(Frames23) + Encoded, 0 },
+        // A picture the seven texts leave out would stay behind as zeros: the audio moves instead.
+        DescriptorCase { "TextsLeaveThePictureOut", Tag(Frames23) + Audio, Tag(Frames23) + Encoded, false,
+            true, Tag(Frame("TIT2", Latin1Data("Title")) + Frame("TRCK", Latin1Data("4"))) + Encoded, 0 },
+        DescriptorCase { "TagOneByteTooBig", Tag(Frames23) + Audio,
+            Tag(Bytes(Frames23.begin(), Frames23.end() - 1)) + Encoded, true, true, Tag(Frames23) + Encoded,
+            0 },
+        DescriptorCase { "ResultWithoutId3v2Tag", Tag(Frames23) + Audio + Record("v1"), Encoded, true, true,
+            Tag(Frames23) + Encoded + Record("v1"), 0 },
+        // The footer the encoder copied is room like any other.
+        DescriptorCase { "FooterBecomesPadding", WithFooter(Tag(Latin1Frames24, 0, 4, 0x10)) + Audio,
+            WithFooter(Tag(Latin1Frames24, 0, 4, 0x10)) + Encoded, true, false,
+            Tag(Latin1Frames24As23, 10) + Encoded, 10 },
+        DescriptorCase { "SecondTagBecomesPadding", Tag(Frames23) + Audio,
+            Tag(Frames23) + Tag(Frame("TIT2", Latin1Data("Second"))) + Encoded, true, false,
+            Tag(Frames23, 27) + Encoded, 27 },
+        DescriptorCase { "Id3v1OnlyWholeTag", Audio + Record("v1 only"), Encoded, true, false,
+            Encoded + Record("v1 only"), 0 },
+        DescriptorCase {
+            "Id3v1Only", Audio + Record("v1 only"), Encoded, false, false, Encoded + Record("v1 only"), 0 },
+        DescriptorCase { "NoTag", Audio, Encoded, true, false, Encoded, 0 }),
+    [](const auto &info) { return std::string(info.param.name); });
+
+struct DescriptorFailureCase
+{
+    const char *name;
+    Bytes source;
+    Bytes before; // the encoder's result, which must stay as it is
+    int resultFlags;
+    // Makes the new file, as the caller's NewResultFile would.
+    std::function<int()> newFile;
+    // Bytes past which this process may not write; 0 for no limit.
+    rlim_t sizeLimit;
+    int error;
+};
+
+void PrintTo(const DescriptorFailureCase &c, std::ostream *os)
+{
+    *os << c.name;
+}
+
+class TransferTagsOnDescriptorsFailureTest : public testing::TestWithParam<DescriptorFailureCase>
+{
+};
+
+int NoNewFile()
+{
+    ADD_FAILURE() << "no new file was needed";
+    errno = EINVAL;
+    return -1;
+}
+
+// Every failure names its cause and comes before the encoder's result is changed: nothing is
+// half written where the result is kept, and no descriptor is closed.
+TEST_P(TransferTagsOnDescriptorsFailureTest, ReportsTheErrorAndLeavesTheResultAsItWas)
+{
+    const DescriptorFailureCase &c = GetParam();
+    TempDir dir;
+    WriteBytes(dir / "song.mp3", c.source);
+    WriteBytes(dir / "song.lite.mp3", c.before);
+    const Descriptor source(::open((dir / "song.mp3").c_str(), O_RDONLY | O_CLOEXEC));
+    const Descriptor result(::open((dir / "song.lite.mp3").c_str(), c.resultFlags | O_CLOEXEC));
+    ASSERT_TRUE(source.isOpen() && result.isOpen());
+    Descriptor made;
+    const NewResultFile newFile = [&] {
+        made = c.newFile();
+        return made.fd();
+    };
+    TagTransferResult done;
+    {
+        const std::unique_ptr<FileSizeLimit> limit
+            = c.sizeLimit ? std::make_unique<FileSizeLimit>(c.sizeLimit) : nullptr;
+        done = TransferTags(source.fd(), result.fd(), true, newFile);
+    }
+    EXPECT_FALSE(done.ok);
+    EXPECT_EQ(done.error, c.error) << std::strerror(done.error);
+    EXPECT_FALSE(done.rewritten);
+    EXPECT_EQ(ReadBytes(dir / "song.lite.mp3"), c.before);
+    EXPECT_EQ(ReadBytes(dir / "song.mp3"), c.source);
+    EXPECT_TRUE(source.isOpen());
+    EXPECT_TRUE(result.isOpen());
+    if (made.fd() >= 0) {
+        EXPECT_TRUE(made.isOpen()) << "the new file is the caller's to close";
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Conditions, TransferTagsOnDescriptorsFailureTest,
+    testing::Values(
+        // A file system that is full: every write to the new file fails with ENOSPC.
+        DescriptorFailureCase { "NewFileOnAFullDisk", Tag(Frames23) + Audio, Encoded, O_RDWR,
+            [] { return ::open("/dev/full", O_RDWR | O_CLOEXEC); }, 0, ENOSPC },
+        DescriptorFailureCase { "NewFileNotMade", Tag(Frames23) + Audio, Encoded, O_RDWR,
+            [] {
+                errno = EACCES;
+                return -1;
+            },
+            0, EACCES },
+        // The record is cut off again, not left half written.
+        DescriptorFailureCase { "RecordOnAFullDisk", Audio + Record("v1"), Encoded, O_RDWR, NoNewFile,
+            Encoded.size() + 50, EFBIG },
+        // The record goes first: when it cannot be written, the tag is not written either.
+        DescriptorFailureCase { "RecordAfterAnInPlaceTagOnAFullDisk", Tag(Frames23) + Audio + Record("v1"),
+            Tag(TextFrames, Frames23.size()) + Encoded, O_RDWR, NoNewFile,
+            Tag(TextFrames, Frames23.size()).size() + Encoded.size() + 50, EFBIG },
+        // The result is read before anything is written to it.
+        DescriptorFailureCase { "ResultNotReadable", Tag(Frames23) + Audio, Tag(Frames23, 200) + Encoded,
+            O_WRONLY, NoNewFile, 0, EBADF }),
     [](const auto &info) { return std::string(info.param.name); });
 
 } // namespace

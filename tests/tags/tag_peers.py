@@ -7,11 +7,13 @@ unsynchronised as a whole, an ID3v2.3 tag with an extended header, and an ID3v2.
 front of real audio. The results of the made files are made by the real encoder, which copies
 the source's ID3v2 tag in front of its output; for the corpus files that copy is made here the
 same way (the tag as declared, without a footer). The probe then transfers the tags, with the
-whole tag kept (--whole) or not, and prints the size it counted for them in advance.
+whole tag kept (--whole) or not, and prints the size it counted for them in advance. With
+--descriptors the probe transfers on descriptors, writing a tag that fits in place.
 
 Every result must be: an ID3v2.3 tag in place of the copy, the audio byte for byte, and with
 --whole the source's ID3v1 record when it has one after its ID3v2 tag; the counted size must be
-the size of the tags. Then, read by mutagen:
+the size of the tags. With --descriptors the tag may keep the room of the copy: at most 4096 bytes
+of zero padding after the counted tag, inside the size its header declares. Then, read by mutagen:
 
 - Without --whole, ID3v2 source: each of the seven texts is that of the last frame of its kind
   the program's frame walk reaches, as mutagen decodes that frame on its own; ID3v2.2 frames
@@ -31,7 +33,7 @@ the size of the tags. Then, read by mutagen:
   and the genre code (255 for 148-254).
 - No tag: the result is left exactly as it was.
 
-usage: tag_peers.py [--whole] TAGS_PROBE CORPUS_DIR UNTAGGED_MP3
+usage: tag_peers.py [--whole] [--descriptors] TAGS_PROBE CORPUS_DIR UNTAGGED_MP3
 """
 import io
 import json
@@ -534,17 +536,17 @@ def made_tags():
 # --- the run ---------------------------------------------------------------------------------------
 
 def main():
-    args = sys.argv[1:]
-    whole = args[:1] == ["--whole"]
-    if whole:
-        args = args[1:]
+    options = [a for a in sys.argv[1:] if a.startswith("--")]
+    args = [a for a in sys.argv[1:] if not a.startswith("--")]
+    whole = "--whole" in options
+    descriptors = "--descriptors" in options
     probe, corpus, untagged = args[0], Path(args[1]), Path(args[2])
     plain = untagged.read_bytes()
     if plain[:3] == b"ID3" or plain[-128:-125] == b"TAG":
         sys.exit("the untagged file carries a tag")
 
     failures = []
-    stats = {"fields": 0, "frames": 0, "pictures": 0, "undecodable": [], "unreadable": [], "dropped": [],
+    stats = {"padded": 0, "fields": 0, "frames": 0, "pictures": 0, "undecodable": [], "unreadable": [], "dropped": [],
              "kinds": [0, 0, 0]}
     with tempfile.TemporaryDirectory() as work:
         work = Path(work)
@@ -571,7 +573,7 @@ def main():
                 failures.append("%s: the encoder did not copy the tag as expected" % name)
             cases.append((source, result, encoded[leading_tag_end(encoded):]))
 
-        command = [probe] + (["--whole"] if whole else []) + [str(p) for case in cases for p in case[:2]]
+        command = [probe] + options + [str(p) for case in cases for p in case[:2]]
         out = subprocess.run(command, check=True, capture_output=True, text=True).stdout.splitlines()
         if len(out) != len(cases):
             sys.exit("the probe answered %d of %d files" % (len(out), len(cases)))
@@ -597,9 +599,13 @@ def main():
                     failures.append("%s: result is not an ID3v2.3 tag, the audio and %s" % (
                         name, "the source's ID3v1 record" if record else "nothing else"))
                     continue
-                if counted != len(after) - len(audio):
+                padding = len(after) - len(audio) - counted
+                tag_size = counted - len(record)
+                if padding != 0 and not (descriptors and 0 < padding <= 4096
+                                         and after[tag_size:result_tag.size] == bytes(padding)):
                     failures.append("%s: counted %d bytes of tags, the result has %d" % (
                         name, counted, len(after) - len(audio)))
+                stats["padded"] += padding != 0
                 if whole:
                     check_whole(source, result, data, name, failures, stats)
                 else:
@@ -616,8 +622,9 @@ def main():
             elif kind != 0 or after != audio or counted != 0:
                 failures.append("%s: no tag, yet kind %d, %d bytes counted or a changed result" % (name, kind, counted))
 
-    print("%d sources (no tag %d, ID3v1 %d, ID3v2 %d), %d texts and %d frames (%d pictures) compared with mutagen"
-          % (len(cases), *stats["kinds"], stats["fields"], stats["frames"], stats["pictures"]))
+    print("%d sources (no tag %d, ID3v1 %d, ID3v2 %d), %d texts and %d frames (%d pictures) compared with mutagen,"
+          " %d tags written in place with padding"
+          % (len(cases), *stats["kinds"], stats["fields"], stats["frames"], stats["pictures"], stats["padded"]))
     for skipped in stats["undecodable"]:
         print("not compared, mutagen cannot decode the source frame on its own:", skipped)
     for skipped in stats["unreadable"]:
