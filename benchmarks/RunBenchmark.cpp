@@ -260,7 +260,7 @@ AppEnvironment BenchEnvironment(const fs::path &folder, int jobs)
 // Runs the window over `paths` for a few seconds, then stops the run; reports the longest gap between
 // ticks while the run went on and how long the stop took.
 void MeasureWindowDuringRun(
-    benchmark::State &state, const fs::path &folder, const QStringList &paths, int jobs)
+    benchmark::State &state, const fs::path &folder, const std::vector<fs::path> &paths, int jobs)
 {
     const AppEnvironment environment = BenchEnvironment(folder, jobs);
     for (auto _ : state) {
@@ -297,7 +297,7 @@ void BM_WindowAnswersDuringAHugeFileOfZeros(benchmark::State &state)
     const fs::path huge = folder / "zeros.mp3";
     std::ofstream(huge).close();
     fs::resize_file(huge, 20LL * 1024 * 1024 * 1024);
-    MeasureWindowDuringRun(state, folder, { QFile::decodeName(huge.c_str()) }, 1);
+    MeasureWindowDuringRun(state, folder, { huge }, 1);
     fs::remove_all(folder);
 }
 BENCHMARK(BM_WindowAnswersDuringAHugeFileOfZeros)->Iterations(1)->Unit(benchmark::kSecond);
@@ -321,7 +321,7 @@ void BM_WindowAnswersDuringManySmallFiles(benchmark::State &state)
         std::snprintf(name, sizeof name, "s%05d.mp3", i);
         fs::copy_file(first, folder / name);
     }
-    MeasureWindowDuringRun(state, folder, { QFile::decodeName(folder.c_str()) }, 2);
+    MeasureWindowDuringRun(state, folder, { folder }, 2);
     fs::remove_all(folder);
 }
 BENCHMARK(BM_WindowAnswersDuringManySmallFiles)->Iterations(1)->Unit(benchmark::kSecond);

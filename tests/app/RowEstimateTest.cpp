@@ -122,7 +122,7 @@ TEST(ReestimateRowTest, GivesWhatAReadingWouldWithoutReadingTheFile)
     TempDir dir;
     const fs::path path = dir / "song.mp3";
     CopySong(path);
-    FileRow row = MakeRow(PathText(path), { 80, [](const fs::path &) { return std::int64_t { 300 }; } });
+    FileRow row = MakeRow(path, { 80, [](const fs::path &) { return std::int64_t { 300 }; } });
     for (const RowEstimateChoices &choices :
         { RowEstimateChoices { 160 }, RowEstimateChoices { 32, {}, true }, RowEstimateChoices { 0 } }) {
         SCOPED_TRACE(choices.bitrate);
