@@ -461,13 +461,18 @@ void ResizeRun::startEncoder(std::unique_ptr<Job> job)
         return;
     }
     // The free space must hold this file's result (twice where its tag makes it be rewritten) and those
-    // still being written into the same file system (a finished encoder's output already takes its room).
+    // still being written into the same file system (a finished encoder's output already takes its room;
+    // a rewritten copy still to be made does not yet).
     job->device = DeviceOf(folder);
     job->space = job->estimate * (prepared.rewrittenCopy ? 2.0 : 1.0);
     double needed = job->space;
     for (const auto &running : m_jobs) {
-        if (running->phase == Job::Phase::Encoding && running->device == job->device)
+        if (running->device != job->device)
+            continue;
+        if (running->phase == Job::Phase::Encoding)
             needed += running->space;
+        else if (running->phase == Job::Phase::Finishing)
+            needed += running->space - running->estimate;
     }
     const std::optional<std::uint64_t> free = m_diskFree(folder);
     if (free && static_cast<double>(*free) < needed) {
