@@ -124,6 +124,8 @@ const char *ReasonWord(FileOutcome::Kind kind)
         return "no-space";
     case Kind::NotWritable:
         return "not-writable";
+    case Kind::ResultNameTooLong:
+        return "name-too-long";
     case Kind::SkippedNotSmaller:
         return "not-smaller";
     case Kind::SkippedTooLittleSaving:

@@ -12,7 +12,8 @@ namespace {
 
 constexpr int Attempts = 100;
 
-// Six letters or digits from the kernel's random source.
+} // namespace
+
 std::string RandomPart()
 {
     static constexpr char Alphabet[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
@@ -27,8 +28,6 @@ std::string RandomPart()
         text.push_back(Alphabet[b % (sizeof Alphabet - 1)]);
     return text;
 }
-
-} // namespace
 
 int CreateTemporaryBeside(const std::filesystem::path &target, std::string_view before,
     std::string_view after, mode_t mode, std::filesystem::path &created)

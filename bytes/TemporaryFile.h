@@ -1,12 +1,16 @@
 #pragma once
 
 #include <filesystem>
+#include <string>
 #include <string_view>
 
 #include <sys/types.h>
 
 // Temporary files beside the file they are to replace: the same folder, so that a rename puts
 // them in place in one step.
+
+/// Six letters or digits from the kernel's random source, for names no file has yet.
+std::string RandomPart();
 
 /// Creates a new, empty file in the folder of `target` under a name no file has: `before`, six
 /// random letters or digits, `after`. It is created exclusively, so nothing already there (a link

@@ -55,7 +55,9 @@ QString OutcomeMessage(const FileOutcome &outcome, const QString &source, const 
         return Quoted(source) + QStringLiteral("”的结果只小 ") + QString::number(outcome.savingPercent)
             + QStringLiteral("%，已跳过");
     case Kind::TagNotWritten:
-        return QStringLiteral("无法保存 mp3 标签：（  \n选中写入许可：）");
+        // The cause follows on a line of its own.
+        return QStringLiteral("无法保存 mp3 标签：（  \n选中写入许可：）")
+            + (outcome.error != 0 ? QLatin1Char('\n') + ErrorReason(outcome.error) : QString());
     case Kind::SourceMissing:
         return Quoted(source) + QStringLiteral("”不存在：（");
     case Kind::SourceUnreadable:
@@ -79,6 +81,8 @@ QString OutcomeMessage(const FileOutcome &outcome, const QString &source, const 
             + QFile::decodeName(outcome.mountPoint.c_str()) + QStringLiteral(".\n\n请清理磁盘后重试：）");
     case Kind::NotWritable:
         return Quoted(source) + QStringLiteral("”的结果无法写入“") + target + QStringLiteral("”：（");
+    case Kind::ResultNameTooLong:
+        return Quoted(source) + QStringLiteral("”的结果名太长，无法写入：（");
     }
     return {};
 }
@@ -143,6 +147,8 @@ QString FailureReason(FileOutcome::Kind kind)
         return QStringLiteral("无法写入结果");
     case Kind::TargetCollision:
         return QStringLiteral("与另一个文件同名");
+    case Kind::ResultNameTooLong:
+        return QStringLiteral("结果名太长");
     case Kind::ResultFolderMissing:
         return QStringLiteral("结果文件夹不存在或无法写入");
     case Kind::NotReplaced:

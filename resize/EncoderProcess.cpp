@@ -95,7 +95,7 @@ EncoderProcess::~EncoderProcess()
 }
 
 bool EncoderProcess::start(const std::filesystem::path &program, const std::vector<std::string> &arguments,
-    int niceValue, const std::optional<StandardInput> &input)
+    int niceValue, const ChildFiles &files)
 {
     if (m_active || m_process->state() != QProcess::NotRunning)
         return false;
@@ -115,9 +115,7 @@ bool EncoderProcess::start(const std::filesystem::path &program, const std::vect
         decoded.append(DecodeName(argument));
 
     // Runs in the child between fork and exec, so only async-signal-safe calls.
-    const std::string inputFile = input ? input->file.string() : std::string();
-    const off_t inputOffset = input ? static_cast<off_t>(input->offset) : 0;
-    m_process->setChildProcessModifier([guarded, parent, niceValue, inputFile, inputOffset, exec] {
+    m_process->setChildProcessModifier([guarded, parent, niceValue, files, exec] {
         // A guard ties itself to this program and sets the nice value of the encoder alone.
         if (!guarded) {
             // The kernel kills the encoder when the thread that started it ends, so no encoder goes
@@ -134,12 +132,15 @@ bool EncoderProcess::start(const std::filesystem::path &program, const std::vect
         if (!guarded)
             ::setpriority(PRIO_PROCESS, 0, niceValue);
         // The standard input QProcess has set up (/dev/null) gives way to the file; a guard hands
-        // it on to the encoder, offset and all.
-        if (!inputFile.empty()) {
-            const int fd = ::open(inputFile.c_str(), O_RDONLY | O_NOCTTY);
-            if (fd < 0 || ::lseek(fd, inputOffset, SEEK_SET) != inputOffset || ::dup2(fd, STDIN_FILENO) < 0)
+        // it on to the encoder, position and all.
+        if (files.standardInput >= 0 && ::dup2(files.standardInput, STDIN_FILENO) < 0)
+            ::_exit(127);
+        // Every descriptor of this program is closed on exec; this one stays open across it, and
+        // across the guard's.
+        if (files.inherited >= 0) {
+            const int flags = ::fcntl(files.inherited, F_GETFD);
+            if (flags < 0 || ::fcntl(files.inherited, F_SETFD, flags & ~FD_CLOEXEC) < 0)
                 ::_exit(127);
-            ::close(fd);
         }
         // Only returns when the program cannot be run; QProcess then fails the same way and tells.
         ::execv(exec->program.c_str(), exec->argv.data());

@@ -9,17 +9,19 @@
 #include <chrono>
 #include <cstdint>
 #include <filesystem>
-#include <optional>
 #include <string>
 #include <vector>
 
 class QProcess;
 
-/// Where a child reads its standard input from: a file, from a byte offset on.
-struct StandardInput
+/// Open files of this program a child is given. They are borrowed: they must stay open only while
+/// `start` runs.
+struct ChildFiles
 {
-    std::filesystem::path file;
-    std::int64_t offset = 0;
+    /// Its standard input, read from the description's position on; -1: /dev/null.
+    int standardInput = -1;
+    /// A file it inherits under the same number, so that it can name it "/dev/fd/N"; -1: none.
+    int inherited = -1;
 };
 
 /// Runs one encoder process at a time, driven by the event loop.
@@ -51,11 +53,11 @@ public:
 
     /// Starts `program` with `arguments` (handed over as they are, no shell) at `niceValue`.
     /// A nice value below the current one is left at the current one where the system refuses it.
-    /// With `input`, the child's standard input is that file from its offset on; a file that cannot
-    /// be opened there makes the child exit with code 127 before the program runs.
+    /// The child gets `files` (with a guard, the encoder does); when they cannot be handed over, the
+    /// child exits with code 127 before the program runs.
     /// False, with nothing done, while the previous process has not ended.
     bool start(const std::filesystem::path &program, const std::vector<std::string> &arguments, int niceValue,
-        const std::optional<StandardInput> &input = std::nullopt);
+        const ChildFiles &files = {});
 
     /// Kills the running process without waiting for it. True when a process was running: `stopped`
     /// follows once it is gone, or `stopTimedOut` when it is still there after the stop time-out.

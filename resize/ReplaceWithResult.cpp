@@ -134,7 +134,7 @@ ReplaceOutcome Failed(ReplaceFailure failure, int error, fs::path path)
 } // namespace
 
 ReplaceOutcome ReplaceWithResult(const fs::path &source, const fs::path &result,
-    const TrashEnvironment &environment, const ReplaceHooks &hooks)
+    const TrashEnvironment &environment, const ReplaceHooks &hooks, int resultDescriptor)
 {
     std::error_code error;
     const fs::path target = fs::canonical(source, error);
@@ -159,6 +159,11 @@ ReplaceOutcome ReplaceWithResult(const fs::path &source, const fs::path &result,
         || ::fstatat(folder.fd(), result.filename().c_str(), &resultSt, AT_SYMLINK_NOFOLLOW) != 0
         || !S_ISREG(resultSt.st_mode) || resultSt.st_ino == targetSt.st_ino)
         return Failed(ReplaceFailure::ResultNotBeside, EXDEV, result);
+    struct stat givenSt = {};
+    if (resultDescriptor >= 0
+        && (::fstat(resultDescriptor, &givenSt) != 0 || givenSt.st_dev != resultSt.st_dev
+            || givenSt.st_ino != resultSt.st_ino))
+        return Failed(ReplaceFailure::ResultNotBeside, EEXIST, result);
 
     TrashProblem problem;
     const auto trash = Trash::ForFolder(folderPath, environment, problem);

@@ -71,8 +71,10 @@ struct ReplaceOutcome
 /// symbolic link is resolved: the file it points to is replaced and the link stays; `result` must
 /// lie in that file's folder and already carry the permissions the file should have. When it fails
 /// before the names change, nothing is changed: the result keeps its name and no Trash record is left.
+/// With `resultDescriptor`, the file under `result` must be that open file (ResultNotBeside
+/// otherwise), so that a file someone put under the name meanwhile never takes the source's place.
 ReplaceOutcome ReplaceWithResult(const std::filesystem::path &source, const std::filesystem::path &result,
-    const TrashEnvironment &environment, const ReplaceHooks &hooks = {});
+    const TrashEnvironment &environment, const ReplaceHooks &hooks = {}, int resultDescriptor = -1);
 
 /// True for a held name of `ReplaceWithResult`.
 bool IsReplaceLeftover(std::string_view fileName);

@@ -8,6 +8,7 @@
 #include "ResultFolder.h"
 #include "ResultPlacement.h"
 #include "RunProgress.h"
+#include "RunSource.h"
 
 #include <QFutureWatcher>
 #include <QtConcurrent/QtConcurrentRun>
@@ -35,21 +36,11 @@ std::filesystem::path FolderOf(const std::filesystem::path &file)
     return file.parent_path().empty() ? std::filesystem::path(".") : file.parent_path();
 }
 
-// Why a source cannot be read, as an error number; 0 when it can. ENOENT: there is no such file.
-int SourceError(const std::filesystem::path &source)
+// The longest file name the file system of `folder` allows.
+std::size_t NameMax(const std::filesystem::path &folder)
 {
-    struct stat info = {};
-    if (::stat(source.c_str(), &info) != 0)
-        return errno == ENOTDIR ? ENOENT : errno;
-    if (S_ISDIR(info.st_mode))
-        return EISDIR;
-    if (!S_ISREG(info.st_mode))
-        return EINVAL;
-    const int fd = ::open(source.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-    if (fd < 0)
-        return errno;
-    ::close(fd);
-    return 0;
+    const long limit = ::pathconf(folder.c_str(), _PC_NAME_MAX);
+    return limit > 0 ? static_cast<std::size_t>(limit) : 255;
 }
 
 // What the encoder's output of an item should grow to; nothing for an item that was not estimated.
@@ -104,6 +95,8 @@ struct ResizeRun::Job
 
     RunItem item;
     Phase phase = Phase::Preparing;
+    // Opened when the file begins and read only through its descriptor, here and on the worker.
+    std::shared_ptr<RunSource> source;
     // Shared with the work on the worker thread, which may outlive the job when the run is aborted.
     std::shared_ptr<std::atomic<bool>> stop = std::make_shared<std::atomic<bool>>(false);
     std::shared_ptr<ResultFile> output;
@@ -116,6 +109,7 @@ struct ResizeRun::Job
     FrameChain chain; // the source's, which the result must match
     std::int64_t sourceBytes = 0;
     double estimate = 0.0; // the estimated size of its result
+    double space = 0.0; // what its result takes on disk while being made: a rewritten copy included
     float expectedSize = 0.0f; // what the encoder's output grows to
     dev_t device = 0; // the file system its result goes to
     int startSeconds = 0; // the run's clock when its encoder started
@@ -164,6 +158,12 @@ bool ResizeRun::start(std::vector<RunItem> items, const RunSettings &settings)
     const TrashEnvironment trash = TrashEnvironment::FromProcess();
     for (const std::filesystem::path &folder : folders)
         FinishInterruptedReplaces(folder, trash);
+    // Temporaries a killed run left in the folders the results go to.
+    std::set<std::filesystem::path> resultFolders;
+    for (const RunItem &item : m_items)
+        resultFolders.insert(FolderOf(item.target));
+    for (const std::filesystem::path &folder : resultFolders)
+        SweepStaleTemporaryFolders(folder);
     m_next = 0;
     m_elapsed = 0;
     m_summary = RunSummary {};
@@ -386,14 +386,6 @@ bool ResizeRun::startNextFile()
         report(outcome);
         return true;
     }
-    if (const int error = SourceError(item.source); error != 0) {
-        ++m_next;
-        FileOutcome outcome = outcomeOf(
-            item, error == ENOENT ? FileOutcome::Kind::SourceMissing : FileOutcome::Kind::SourceUnreadable);
-        outcome.error = error == ENOENT ? 0 : error;
-        report(outcome);
-        return true;
-    }
     // Let the front end handle what is pending before the file begins.
     if (!m_itemPrepared) {
         m_itemPrepared = true;
@@ -410,15 +402,28 @@ bool ResizeRun::startNextFile()
 // Reads the file's source on a worker; startEncoder goes on once that is done.
 void ResizeRun::beginFile(const RunItem &item)
 {
+    // The source is opened now, when its turn has come, not when it was added: a long list holds
+    // no descriptors.
+    auto source = std::make_shared<RunSource>(item.source);
+    if (!source->isOpen()) {
+        const int error = source->error();
+        FileOutcome outcome = outcomeOf(
+            item, error == ENOENT ? FileOutcome::Kind::SourceMissing : FileOutcome::Kind::SourceUnreadable);
+        outcome.error = error == ENOENT ? 0 : error;
+        report(outcome);
+        return;
+    }
     auto job = std::make_unique<Job>();
     job->item = item;
+    job->source = source;
     Job *const raw = job.get();
     connect(&raw->preparing, &QFutureWatcher<PreparedFile>::finished, this, [this, raw] {
         raw->prepared = raw->preparing.result();
         schedulePump();
     });
-    raw->preparing.setFuture(QtConcurrent::run(
-        [item, settings = m_settings, stop = raw->stop] { return PrepareFile(item, settings, *stop); }));
+    raw->preparing.setFuture(QtConcurrent::run([item, source, settings = m_settings, stop = raw->stop] {
+        return PrepareFile(item, *source, settings, *stop);
+    }));
     m_jobs.push_back(std::move(job));
 }
 
@@ -447,14 +452,27 @@ void ResizeRun::startEncoder(std::unique_ptr<Job> job)
         report(outcome);
         return;
     }
-    // The free space must hold this file's result and those still being written into the same file system
-    // (a finished encoder's output already takes its room).
     const std::filesystem::path folder = FolderOf(item.target);
+    if (item.target.filename().native().size() > NameMax(folder)) {
+        FileOutcome outcome = outcomeOf(item, FileOutcome::Kind::ResultNameTooLong);
+        outcome.sourceBytes = job->sourceBytes;
+        outcome.error = ENAMETOOLONG;
+        report(outcome);
+        return;
+    }
+    // The free space must hold this file's result (twice where its tag makes it be rewritten) and those
+    // still being written into the same file system (a finished encoder's output already takes its room;
+    // a rewritten copy still to be made does not yet).
     job->device = DeviceOf(folder);
-    double needed = job->estimate;
+    job->space = job->estimate * (prepared.rewrittenCopy ? 2.0 : 1.0);
+    double needed = job->space;
     for (const auto &running : m_jobs) {
-        if (running->phase == Job::Phase::Encoding && running->device == job->device)
-            needed += running->estimate;
+        if (running->device != job->device)
+            continue;
+        if (running->phase == Job::Phase::Encoding)
+            needed += running->space;
+        else if (running->phase == Job::Phase::Finishing)
+            needed += running->space - running->estimate;
     }
     const std::optional<std::uint64_t> free = m_diskFree(folder);
     if (free && static_cast<double>(*free) < needed) {
@@ -467,8 +485,7 @@ void ResizeRun::startEncoder(std::unique_ptr<Job> job)
         return;
     }
 
-    // The encoder writes into a temporary that takes the result's name only once it is complete.
-    errno = 0;
+    // The encoder writes into a file of its own that takes the result's name only once it is complete.
     if (!m_settings.resultFolder.empty()) {
         std::error_code made;
         std::filesystem::create_directories(folder, made);
@@ -476,23 +493,35 @@ void ResizeRun::startEncoder(std::unique_ptr<Job> job)
     // A result that replaces its source is made beside the file the source's name leads to.
     std::error_code unresolved;
     const std::filesystem::path resolved = std::filesystem::canonical(item.source, unresolved);
-    job->output = std::make_shared<ResultFile>(m_settings.replace && !unresolved ? resolved : item.target);
+    job->output = std::make_shared<ResultFile>(
+        m_settings.replace && !unresolved ? resolved : item.target, m_privateTemporaries);
     if (!job->output->created()) {
         FileOutcome outcome = outcomeOf(item, FileOutcome::Kind::NotWritable);
+        outcome.sourceBytes = job->sourceBytes;
+        outcome.error = job->output->error();
+        report(outcome);
+        return;
+    }
+    // The encoder reads the source through a description of its own as its standard input: from the
+    // start, where it skips the leading tag and copies it into its output as it does from a named
+    // file; from the first frame on where bytes before it that look like a header would make it start
+    // there and cut the file short (it then copies no tag). It writes the result's file by its
+    // descriptor's name in /dev/fd: as to a named file, its Info frame included, which it leaves out
+    // when writing to its standard output.
+    const FrameChain &chain = job->chain;
+    const int input = job->source->openAgain(chain.encoderSyncsEarly ? chain.firstFrameOffset : 0);
+    if (input < 0) {
+        FileOutcome outcome = outcomeOf(item, FileOutcome::Kind::SourceUnreadable);
         outcome.sourceBytes = job->sourceBytes;
         outcome.error = errno;
         report(outcome);
         return;
     }
-    // Bytes before the first frame that look like a header would make the encoder start there and
-    // cut the file short; it then gets the audio from the first frame on through its standard input.
-    const FrameChain &chain = job->chain;
-    std::optional<StandardInput> input;
-    if (chain.encoderSyncsEarly)
-        input = StandardInput { item.source, chain.firstFrameOffset };
+    const int output = job->output->descriptor();
     const EncoderOptions options { m_settings.bitrate, m_settings.quality, m_settings.channelMode };
     const auto arguments = EncoderArguments(
-        prepared.resample, chain.layer(), options, item.source, job->output->temporary(), input.has_value());
+        prepared.resample, chain.layer(), options, {}, "/dev/fd/" + std::to_string(output), true);
+    reach(*job, ResultStep::EncoderStarting);
 
     job->phase = Job::Phase::Encoding;
     job->process = std::make_unique<EncoderProcess>();
@@ -522,7 +551,8 @@ void ResizeRun::startEncoder(std::unique_ptr<Job> job)
         raw->stopTimedOut = true;
         schedulePump();
     });
-    raw->process->start(m_encoder, arguments, m_settings.niceValue, input);
+    raw->process->start(m_encoder, arguments, m_settings.niceValue, ChildFiles { input, output });
+    ::close(input);
     m_jobs.push_back(std::move(job));
     if (!m_pollTimer.isActive())
         m_pollTimer.start();
@@ -536,7 +566,7 @@ void ResizeRun::finishEncoding(Job &job)
     outcome.sourceBytes = job.sourceBytes;
     outcome.seconds = m_elapsed - job.startSeconds;
     if (!job.ok) {
-        // A failed or crashed encoder leaves a broken temporary: it goes, and whatever lies under
+        // A failed or crashed encoder leaves a broken output: it goes, and whatever lies under
         // the result name stays as it was.
         job.output->discard();
         outcome.kind = FileOutcome::Kind::EncoderFailed;
@@ -544,15 +574,20 @@ void ResizeRun::finishEncoding(Job &job)
         report(outcome);
         return;
     }
+    reach(job, ResultStep::EncoderEnded);
     job.phase = Job::Phase::Finishing;
     Job *const raw = &job;
     connect(&job.finishing, &QFutureWatcher<FileOutcome>::finished, this, [this, raw] {
         raw->finished = raw->finishing.result();
         schedulePump();
     });
-    job.finishing.setFuture(
-        QtConcurrent::run([item = job.item, settings = m_settings, chain = job.chain, output = job.output,
-                              outcome] { return FinishFile(item, settings, chain, *output, outcome); }));
+    ResultStepHook reached;
+    if (m_stepHook)
+        reached = [hook = m_stepHook, id = job.item.id](ResultStep step) { hook(id, step); };
+    job.finishing.setFuture(QtConcurrent::run([item = job.item, settings = m_settings, source = job.source,
+                                                  chain = job.chain, output = job.output, outcome, reached] {
+        return FinishFile(item, settings, *source, chain, *output, outcome, reached);
+    }));
 }
 
 // How far a result has grown since the last poll.
@@ -560,13 +595,19 @@ void ResizeRun::measure(Job &job)
 {
     if (!job.running)
         return;
-    const std::int64_t current = std::max<std::int64_t>(SizeOnDisk(job.output->temporary()), 1);
+    const std::int64_t current = std::max<std::int64_t>(OpenFileSize(job.output->descriptor()), 1);
     if (job.previousSize > current)
         job.previousSize = 0;
     if (job.previousSize != current)
         m_state.BytesWritten += static_cast<float>(current - job.previousSize);
     job.previousSize = current;
     job.currentSize = current;
+}
+
+void ResizeRun::reach(const Job &job, ResultStep step) const
+{
+    if (m_stepHook)
+        m_stepHook(job.item.id, step);
 }
 
 // The file bar follows the file that started first among those running.

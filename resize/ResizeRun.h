@@ -1,5 +1,6 @@
 #pragma once
 
+#include "FileWork.h"
 #include "RunData.h"
 #include "RunState.h"
 
@@ -36,7 +37,16 @@ public:
     explicit ResizeRun(std::filesystem::path encoder, QObject *parent = nullptr);
     ~ResizeRun() override;
 
+    using ResultStep = ::ResultStep;
+    using StepHook = std::function<void(int id, ResultStep step)>;
+
     void setDiskFree(DiskFree diskFree) { m_diskFree = std::move(diskFree); }
+    /// Calls `hook` at each ResultStep of each file (for tests); TagsDue and NameDue come from the
+    /// worker thread.
+    void setStepHook(StepHook hook) { m_stepHook = std::move(hook); }
+    /// Writes every result into a named file in a private folder, as on a file system without
+    /// unnamed files (for tests).
+    void setPrivateTemporaries(bool always) { m_privateTemporaries = always; }
     /// Runs the encoders through `guard` (see EncoderProcess::setGuard); empty: directly.
     void setGuard(std::filesystem::path guard) { m_guard = std::move(guard); }
 
@@ -94,6 +104,7 @@ private:
     void finishEncoding(Job &job);
     std::unique_ptr<Job> takeJob(std::vector<std::unique_ptr<Job>>::iterator at);
     void measure(Job &job);
+    void reach(const Job &job, ResultStep step) const;
     void showProgress();
     void endEveryEncoder();
     void finish();
@@ -103,6 +114,8 @@ private:
     std::filesystem::path m_encoder;
     std::filesystem::path m_guard;
     DiskFree m_diskFree = &ResizeRun::DiskFreeBytes;
+    StepHook m_stepHook;
+    bool m_privateTemporaries = false;
     QTimer m_pollTimer;
     RunState m_state;
     RunSettings m_settings;

@@ -48,7 +48,7 @@ struct FileOutcome
 {
     enum class Kind {
         Done, // the result is in place with its tag
-        TagNotWritten, // the result is in place, but its tag could not be written; counts as done
+        TagNotWritten, // the result is in place, but its tag could not be written (`error`); counts as done
         SourceMissing,
         SourceUnreadable, // `error` tells why
         NoStream, // no usable MPEG stream: nothing to re-encode
@@ -57,6 +57,7 @@ struct FileOutcome
         TooShort, // the result is shorter than its source; it was discarded
         NoSpace, // the file system of the result lacks room; the run ends
         NotWritable, // the result could not be made or given its name; `error` tells why
+        ResultNameTooLong, // the result's name is longer than its folder's file system allows
         Stopped, // a stop ended its encoder
         SkippedNotSmaller, // its estimate saves too little: not encoded
         SkippedTooLittleSaving, // its result saved too little (`savingPercent`): discarded
@@ -77,7 +78,7 @@ struct FileOutcome
     std::filesystem::path mountPoint; // NoSpace: where the file system of the result is mounted
     std::filesystem::path folder; // ResultFolderMissing, NotReplaced: the folder concerned
     std::string encoderError; // EncoderFailed: the encoder's last line on its standard error
-    int error = 0; // SourceUnreadable, NotWritable: the system's error number, 0 when none
+    int error = 0; // SourceUnreadable, NotWritable, TagNotWritten: the system's error number, 0 when none
     int savingPercent = 0; // SkippedTooLittleSaving: what the discarded result saved, rounded half up
 
     bool done() const { return kind == Kind::Done || kind == Kind::TagNotWritten; }

@@ -272,6 +272,21 @@ TEST_F(BatchModeTest, FilesThatWouldNotShrinkAreSkipped)
     EXPECT_FALSE(fs::exists(music / "keep.lite.mp3"));
 }
 
+// A result name one byte longer than the file system allows fails before its encoder runs, told as such.
+TEST_F(BatchModeTest, AResultNameTooLongIsToldAsSuch)
+{
+    const QString source = song("long.mp3");
+    const fs::path renamed = music / (std::string(247, 'a') + ".mp3");
+    fs::rename(LocalPath(source), renamed);
+    const BatchResult r = batch({ "--json", "--bitrate", "64", Text(renamed) });
+    EXPECT_EQ(r.exitCode, 1);
+    ASSERT_EQ(r.objects.size(), 2u) << r.out.toStdString();
+    EXPECT_EQ(r.objects[0]["outcome"].toString(), "failed");
+    EXPECT_EQ(r.objects[0]["reason"].toString(), "name-too-long");
+    EXPECT_EQ(r.objects[0]["message"].toString(), "文件“" + Text(renamed) + "”的结果名太长，无法写入：（");
+    EXPECT_TRUE(hiddenFiles().empty());
+}
+
 // Results into a folder that mirrors the sources, as for a player's card: folders are made, a result
 // newer than its source is left alone, and files inside the card are never sources.
 TEST_F(BatchModeTest, IntoAFolderMirrorsTheSources)

@@ -68,12 +68,12 @@ protected:
             std::filesystem::path(BRIM_CORPUS_DIR) / "files" / corpusName, music / name);
         return QFile::decodeName((music / name).c_str());
     }
-    /// The hidden temporaries that results are written into, left in the music folder.
+    /// What the writing of results left with a name in the music folder: private folders, hidden names.
     std::vector<std::filesystem::path> temporaries() const
     {
         std::vector<std::filesystem::path> found;
         for (const auto &entry : std::filesystem::directory_iterator(music)) {
-            if (entry.path().extension() == ".part")
+            if (entry.path().filename().string().starts_with(".brim-"))
                 found.push_back(entry.path());
         }
         return found;
@@ -277,7 +277,7 @@ TEST_F(RunTest, ClosingDuringARun)
     add({ song("slow.mp3", "long.mp3") });
     w.ComboBox1->setCurrentIndex(10);
     w.Button1Click();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return LiveChildren() == 1 && temporaries().size() == 1; }, 30000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return LiveChildren() == 1; }, 30000));
 
     desktop.answers = { QMessageBox::No };
     w.close();

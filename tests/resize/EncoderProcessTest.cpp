@@ -1,5 +1,6 @@
 #include "EncoderProcess.h"
 #include "EncoderOptions.h"
+#include "ResultFile.h"
 
 #include "TempDir.h"
 
@@ -22,6 +23,7 @@
 #include <tuple>
 #include <vector>
 
+#include <fcntl.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -366,22 +368,34 @@ TEST_P(EncoderModeTest, InputAndOutputAreTheNullDeviceAndErrorsGoToThisProgram)
     EXPECT_TRUE(spies.stopped.wait(WaitMs));
 }
 
-TEST_P(EncoderModeTest, StandardInputCanBeAFileFromAnOffset)
+// The child reads its input from where the description stands and writes a file it knows only by
+// number; no other descriptor of this program reaches it, and names play no part.
+TEST_P(EncoderModeTest, StandardInputAndAnInheritedFileReachTheChildByDescriptor)
 {
     TempDir dir;
     WriteBytes(dir / "in.bin", TextBytes("junk|audio bytes"));
-    const fs::path out = dir / "out.bin";
     for (const auto &[offset, expected] :
         { std::pair { 5, "audio bytes" }, std::pair { 0, "junk|audio bytes" } }) {
         SCOPED_TRACE(offset);
+        const int input = ::open((dir / "in.bin").c_str(), O_RDONLY | O_CLOEXEC);
+        ASSERT_GE(input, 0);
+        ASSERT_EQ(::lseek(input, offset, SEEK_SET), offset);
+        ResultFile output(dir / "out.bin");
+        ASSERT_TRUE(output.created());
+        const int other = ::open((dir / "in.bin").c_str(), O_RDONLY | O_CLOEXEC);
+        const std::string fd = std::to_string(output.descriptor());
         EncoderProcess process;
         Prepare(process, GetParam());
         Spies spies(process);
-        ASSERT_TRUE(process.start(
-            Shell, { "-c", "cat > '" + out.string() + "'" }, 0, StandardInput { dir / "in.bin", offset }));
+        ASSERT_TRUE(process.start(Shell,
+            { "-c", "cat > /dev/fd/" + fd + " && test ! -e /proc/self/fd/" + std::to_string(other) }, 0,
+            ChildFiles { input, output.descriptor() }));
+        ::close(input);
+        ::close(other);
         ASSERT_TRUE(spies.finished.wait(WaitMs));
-        EXPECT_TRUE(spies.finished.front().front().toBool());
-        EXPECT_EQ(ReadBytes(out), TextBytes(expected));
+        EXPECT_TRUE(spies.finished.front().front().toBool()) << "no other descriptor was inherited";
+        ASSERT_TRUE(output.commit());
+        EXPECT_EQ(ReadBytes(dir / "out.bin"), TextBytes(expected));
     }
 }
 
@@ -409,17 +423,20 @@ TEST_P(EncoderModeTest, ArgumentsArriveAsTheirBytesWhetherOrNotTheyAreUtf8)
     EXPECT_EQ(made, expected);
 }
 
-TEST_P(EncoderModeTest, MissingInputFileEndsTheChildAsAFailure)
+TEST_P(EncoderModeTest, ADescriptorThatCannotBeHandedOverEndsTheChildAsAFailure)
 {
-    TempDir dir;
-    EncoderProcess process;
-    Prepare(process, GetParam());
-    Spies spies(process);
-    ASSERT_TRUE(process.start(Shell, { "-c", "exit 0" }, 0, StandardInput { dir / "gone.bin", 0 }));
-    ASSERT_TRUE(spies.finished.wait(WaitMs));
-    EXPECT_FALSE(spies.finished.front().front().toBool());
-    EXPECT_EQ(spies.started.count(), 1) << "started comes before finished";
-    EXPECT_EQ(spies.startFailed.count(), 0);
+    const int closed = 1000;
+    ASSERT_EQ(::fcntl(closed, F_GETFD), -1);
+    for (const ChildFiles files : { ChildFiles { closed, -1 }, ChildFiles { -1, closed } }) {
+        EncoderProcess process;
+        Prepare(process, GetParam());
+        Spies spies(process);
+        ASSERT_TRUE(process.start(Shell, { "-c", "exit 0" }, 0, files));
+        ASSERT_TRUE(spies.finished.wait(WaitMs));
+        EXPECT_FALSE(spies.finished.front().front().toBool());
+        EXPECT_EQ(spies.started.count(), 1) << "started comes before finished";
+        EXPECT_EQ(spies.startFailed.count(), 0);
+    }
 }
 
 // ---- Stopping ----

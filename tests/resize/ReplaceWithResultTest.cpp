@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include <fcntl.h>
 #include <stdlib.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
@@ -197,6 +198,23 @@ TEST_P(HomeTrashTest, SameFileSystemUsesTheHomeTrashWithAnAbsolutePath)
     EXPECT_EQ(NamesIn(music), std::set<std::string> { "song.mp3" });
     EXPECT_EQ(Lines(ReadText(trash / "info/song.mp3.trashinfo")).at(1), "Path=" + source.string());
     EXPECT_EQ(fs::status(trash).permissions(), fs::perms::owner_all) << "a Trash made here is private";
+}
+
+// Given the result's descriptor, a replace takes only that file: another one put under the
+// result's name meanwhile never takes the source's place.
+TEST_F(TrashFixture, AnotherFileUnderTheResultsNameIsRefused)
+{
+    const int given = ::open(result.c_str(), O_RDONLY | O_CLOEXEC);
+    ASSERT_GE(given, 0);
+    fs::rename(result, music / "moved");
+    WriteBytes(result, TextBytes("put there by someone else"));
+    const ReplaceOutcome refused = ReplaceWithResult(source, result, environment, {}, given);
+    EXPECT_EQ(refused.failure, ReplaceFailure::ResultNotBeside);
+    EXPECT_EQ(ReadBytes(source), Original);
+    fs::rename(music / "moved", result);
+    EXPECT_TRUE(ReplaceWithResult(source, result, environment, {}, given).ok());
+    EXPECT_EQ(ReadBytes(source), Result);
+    ::close(given);
 }
 
 INSTANTIATE_TEST_SUITE_P(DataHomes, HomeTrashTest,

@@ -1,7 +1,9 @@
 // The run driven through a front end that only listens, with the real encoder: one file after another and
 // several at once, stops, failures and message boxes left open while encoders end.
 #include "ResizeRun.h"
+#include "EncoderArguments.h"
 #include "EncoderLookup.h"
+#include "FrameChain.h"
 #include "LameOutput.h"
 #include "LiveChildren.h"
 #include "RunRecorder.h"
@@ -19,7 +21,9 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <fstream>
 #include <map>
+#include <string_view>
 
 #include <csignal>
 
@@ -257,11 +261,13 @@ TEST_F(ResizeRunTest, StopEndsEveryEncoder)
 
 TEST_F(ResizeRunTest, OneFailingEncoderAmongThreeStopsNoOther)
 {
-    // Fails for any file whose name holds "bad", encodes the others for real.
+    // Fails for any file whose name holds "bad" (its standard input is the source), encodes the
+    // others for real.
     const fs::path picky = dir / "picky-encoder.sh";
     WriteBytes(picky,
-        TextBytes("#!/bin/sh\nfor last; do :; done\ncase \"$last\" in *bad*) printf partial > \"$last\"; "
-                  "exit 1;; esac\nexec lame \"$@\"\n"));
+        TextBytes(
+            "#!/bin/sh\nfor last; do :; done\ncase \"$(readlink /proc/$$/fd/0)\" in *bad*) printf partial "
+            "> \"$last\"; exit 1;; esac\nexec lame \"$@\"\n"));
     fs::permissions(picky, fs::perms::owner_all);
     encoder = picky;
     const QStringList sources { song("good1.mp3", 4), song("bad.mp3", 2), song("good2.mp3", 3) };
@@ -333,10 +339,10 @@ TEST_F(ResizeRunTest, SourcesThatCannotBeResizedAreToldApart)
 // result that did not shrink enough is discarded, leaving what was under its name.
 TEST_F(ResizeRunTest, OnlyResultsThatSaveEnoughAreKept)
 {
-    // Copies its input to its output: a result of the same audio, as large as its source.
+    // Copies its input (its standard input) to its output: a result of the same audio, as large as
+    // its source.
     const fs::path copier = dir / "copying-encoder.sh";
-    WriteBytes(copier,
-        TextBytes("#!/bin/sh\nfor a; do input=$output; output=$a; done\ncp \"$input\" \"$output\"\n"));
+    WriteBytes(copier, TextBytes("#!/bin/sh\nfor output; do :; done\ncat > \"$output\"\n"));
     fs::permissions(copier, fs::perms::owner_all);
     const QStringList sources { song("big.mp3", 2), song("copied.mp3", 2) };
     // A source at 64 kbit/s gains nothing at 128 kbit/s.
@@ -373,7 +379,7 @@ TEST_F(ResizeRunTest, OnlyResultsThatSaveEnoughAreKept)
     EXPECT_EQ(ReadBytes(result(sources[1])), TextBytes("earlier result"))
         << "nothing under the result name changed";
     EXPECT_TRUE(std::none_of(fs::directory_iterator(dir.path()), fs::directory_iterator(),
-        [](const auto &entry) { return entry.path().filename().string().ends_with(".part"); }));
+        [](const auto &entry) { return entry.path().filename().string().starts_with(".brim-"); }));
 }
 
 // A result folder that vanishes during a run: the files still to come fail, and nothing is lost.
@@ -454,11 +460,48 @@ TEST_F(ResizeRunTest, AThousandTinyFilesWithSixteenEncodersOnFewProcessors)
     EXPECT_LE(most, 16);
     EXPECT_EQ(LiveChildren(), 0);
 }
-TEST_F(ResizeRunTest, AKilledProgramLeavesOnlyAHiddenTemporary)
+// Fed its standard input and writing by a descriptor's name, the encoder makes the very bytes it
+// makes from and to named files, its Info frame included.
+TEST_F(ResizeRunTest, TheResultIsWhatTheEncoderMakesOfNamedFiles)
+{
+    const QString source = song("song.mp3", 2);
+    const fs::path named = dir / "named.mp3";
+    QStringList arguments;
+    for (const std::string &argument :
+        EncoderArguments(false, 3, EncoderOptions { 128, 9, ChannelMode::Auto }, source.toStdString(), named))
+        arguments << QString::fromStdString(argument);
+    QProcess lame;
+    lame.start(Text(encoder), arguments);
+    ASSERT_TRUE(lame.waitForFinished(60000));
+    ASSERT_EQ(lame.exitCode(), 0);
+
+    makeRun();
+    ASSERT_TRUE(start({ source }));
+    ASSERT_TRUE(runToEnd());
+    ASSERT_EQ(recorder->done(), (std::vector<int> { 0 }));
+    const Bytes made = ReadBytes(result(source));
+    EXPECT_EQ(made, ReadBytes(named));
+    ASSERT_GT(made.size(), 200u);
+    EXPECT_NE(std::search(made.begin(), made.begin() + 200, std::begin("Info"), std::end("Info") - 1),
+        made.begin() + 200)
+        << "the Info frame is there";
+}
+
+class ResizeRunKillTest : public ResizeRunTest, public testing::WithParamInterface<bool>
+{
+};
+
+// An unnamed result goes with the program; a named one stays in its private folder, for a later
+// run's sweep.
+TEST_P(ResizeRunKillTest, AKilledProgramLeavesNoResultAndNoNameOutsideItsPrivateFolder)
 {
     const QString source = longSong("song.mp3");
     const Bytes before = ReadBytes(source.toStdString());
     QProcess host;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    if (GetParam())
+        environment.insert("BRIM_PRIVATE_TEMPORARIES", "1");
+    host.setProcessEnvironment(environment);
     host.start(QStringLiteral(BRIM_RUN_HOST), { Text(encoder), source });
     ASSERT_TRUE(host.waitForReadyRead(30000));
     const QByteArray line = host.readLine().trimmed();
@@ -467,20 +510,26 @@ TEST_F(ResizeRunTest, AKilledProgramLeavesOnlyAHiddenTemporary)
     ::kill(static_cast<pid_t>(host.processId()), SIGKILL);
     ASSERT_TRUE(host.waitForFinished(10000));
 
-    // The encoder dies with the program; what it wrote stays under a hidden name only.
+    // The encoder dies with the program.
     EXPECT_TRUE(QTest::qWaitFor([&] { return !fs::exists("/proc/" + std::to_string(encoderPid)); }, 10000));
     EXPECT_FALSE(fs::exists(result(source)));
-    int temporaries = 0;
+    std::vector<std::string> left;
     for (const auto &entry : fs::directory_iterator(dir.path())) {
-        const std::string name = entry.path().filename().string();
-        if (name != "song.mp3") {
-            EXPECT_TRUE(name.starts_with(".song.lite.mp3.") && name.ends_with(".part")) << name;
-            ++temporaries;
-        }
+        if (entry.path().filename() != "song.mp3")
+            left.push_back(entry.path().filename().string());
     }
-    EXPECT_EQ(temporaries, 1);
+    if (!GetParam()) {
+        EXPECT_TRUE(left.empty());
+    } else {
+        ASSERT_EQ(left.size(), 1u);
+        EXPECT_TRUE(left[0].starts_with(".brim-") && left[0].size() == 12) << left[0];
+        EXPECT_TRUE(fs::is_regular_file(dir / left[0] / "result"));
+    }
     EXPECT_EQ(ReadBytes(source.toStdString()), before);
 }
+
+INSTANTIATE_TEST_SUITE_P(Temporaries, ResizeRunKillTest, testing::Bool(),
+    [](const testing::TestParamInfo<bool> &info) { return info.param ? "PrivateFolder" : "Unnamed"; });
 
 /// The estimate the run makes of a file's result at the test's bitrate.
 double Estimate(const QString &source)
@@ -525,6 +574,34 @@ TEST_F(ResizeRunTest, FreeSpaceMustHoldTheFilesStillBeingEncoded)
     }
 }
 
+// The encoder copies the source's leading tag, padding included, into its output; a result whose
+// tag does not fit that room is rewritten whole into a second file, which the free space must also
+// hold while both exist.
+TEST_F(ResizeRunTest, FreeSpaceCountsARewrittenCopyWhenTheTagWillNotFitTheEncodersCopy)
+{
+    const QString source = song("a.mp3", 1);
+    RunTagTool({ "write-v23", source, R"({"TIT2":"a title"})" });
+    const std::int64_t room = WalkFrameChain(fs::path(source.toStdString())).tags.encoderCopiedBytes;
+    ASSERT_GT(room, 0);
+    for (const auto &[tagBytes, copies] : { std::pair { room, 1 }, std::pair { room + 1, 2 } }) {
+        for (const bool enough : { true, false }) {
+            SCOPED_TRACE(std::to_string(tagBytes) + (enough ? " enough" : " too little"));
+            fs::remove(result(source));
+            std::vector<RunItem> items = ItemsFor({ source });
+            items[0].resultTagBytes = tagBytes;
+            const double estimate
+                = static_cast<double>(EstimateResultBytes(items[0].basis.value(), 128, tagBytes, false));
+            const auto free = static_cast<std::uint64_t>(std::ceil(estimate * copies)) - (enough ? 0 : 1);
+            ResizeRun &r = makeRun();
+            r.setDiskFree([&](const fs::path &) { return std::optional<std::uint64_t>(free); });
+            ASSERT_TRUE(r.start(items, TestSettings()));
+            ASSERT_TRUE(runToEnd());
+            ASSERT_EQ(recorder->outcomes.size(), 1u);
+            EXPECT_EQ(recorder->outcomes[0].kind, enough ? Kind::Done : Kind::NoSpace);
+        }
+    }
+}
+
 TEST_F(ResizeRunTest, UnknownFreeSpaceDoesNotStopTheRun)
 {
     ResizeRun &r = makeRun();
@@ -534,5 +611,262 @@ TEST_F(ResizeRunTest, UnknownFreeSpaceDoesNotStopTheRun)
     EXPECT_TRUE(recorder->failures().empty());
     EXPECT_EQ(recorder->done(), (std::vector<int> { 0 }));
 }
+
+} // namespace
+
+namespace {
+
+// ---- Others who can write into the folder ----
+
+const Bytes VictimBytes = TextBytes("another file of the user running the program");
+
+// Moves every temporary the run has made in `folder` away and puts a link to `victim` in its place:
+// those in private folders (on the unnamed path there are none to find).
+void LinkTemporaries(const fs::path &folder, const fs::path &victim)
+{
+    std::vector<fs::path> temporaries;
+    for (const auto &entry : fs::directory_iterator(folder)) {
+        if (entry.path().filename().string().starts_with(".brim-") && entry.is_directory()) {
+            for (const auto &file : fs::directory_iterator(entry.path()))
+                temporaries.push_back(file.path());
+        }
+    }
+    for (const fs::path &temporary : temporaries) {
+        fs::rename(temporary, folder / ("moved-" + temporary.filename().string()));
+        fs::create_symlink(victim, temporary);
+    }
+}
+
+struct HostileCase
+{
+    const char *name;
+    ResizeRun::ResultStep step;
+    // What the other user does at `step`, in the folder of `source`.
+    std::function<void(const fs::path &source, const fs::path &other, const fs::path &victim)> act;
+};
+
+void PrintTo(const HostileCase &c, std::ostream *os)
+{
+    *os << c.name;
+}
+
+class ResizeRunHostileTest : public ResizeRunTest,
+                             public testing::WithParamInterface<std::tuple<HostileCase, bool>>
+{
+};
+
+// Whatever is put under the names meanwhile, the result is made of the source first opened, carries
+// its tag and its mode, and no other file is written.
+TEST_P(ResizeRunHostileTest, ResultsCannotBeRedirected)
+{
+    const auto &[hostile, named] = GetParam();
+    const fs::path source = song("song.mp3", 2).toStdString();
+    const fs::path other = song("other.mp3", 1).toStdString();
+    RunTagTool({ "write-v23", Text(source), R"({"TIT2":"the source"})" });
+    RunTagTool({ "write-v23", Text(other), R"({"TIT2":"another song"})" });
+    fs::permissions(source, fs::perms::owner_read | fs::perms::owner_write);
+    const fs::path victim = dir / "victim";
+    WriteBytes(victim, VictimBytes);
+    fs::permissions(victim, fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+
+    ResizeRun &r = makeRun();
+    r.setPrivateTemporaries(named);
+    std::vector<ResizeRun::ResultStep> seen;
+    r.setStepHook([&](int, ResizeRun::ResultStep step) {
+        seen.push_back(step);
+        if (step == hostile.step)
+            hostile.act(source, other, victim);
+    });
+    ASSERT_TRUE(start({ Text(source) }));
+    ASSERT_TRUE(runToEnd());
+
+    EXPECT_EQ(seen,
+        (std::vector { ResizeRun::ResultStep::EncoderStarting, ResizeRun::ResultStep::EncoderEnded,
+            ResizeRun::ResultStep::TagsDue, ResizeRun::ResultStep::NameDue }));
+    ASSERT_EQ(recorder->outcomes.size(), 1u);
+    EXPECT_EQ(recorder->outcomes[0].kind, Kind::Done);
+    EXPECT_EQ(ReadBytes(victim), VictimBytes) << "no other file of the user is written";
+    const fs::path made = dir / "song.lite.mp3";
+    ASSERT_EQ(fs::symlink_status(made).type(), fs::file_type::regular);
+    EXPECT_NEAR(ProbeDuration(made), 2.0, 0.1) << "the source's audio";
+    EXPECT_EQ(RunTagTool({ "read", Text(made) })["v2"].toObject()["TIT2"].toString(), "the source");
+    EXPECT_EQ(fs::status(made).permissions() & fs::perms::all, fs::perms::owner_read | fs::perms::owner_write)
+        << "the source's mode";
+    for (const auto &entry : fs::directory_iterator(dir.path()))
+        EXPECT_FALSE(entry.path().filename().string().starts_with(".brim-")) << entry.path();
+    if (!named && std::string_view(hostile.name).starts_with("Temporary")) {
+        EXPECT_TRUE(std::none_of(fs::directory_iterator(dir.path()), fs::directory_iterator(),
+            [](const auto &entry) { return entry.path().filename().string().starts_with("moved-"); }))
+            << "an unnamed temporary has no name to swap";
+    }
+}
+
+const HostileCase hostileCases[] = {
+    { "TemporaryLinkedBeforeTheEncoderOpensIt", ResizeRun::ResultStep::EncoderStarting,
+        [](const fs::path &s, const fs::path &, const fs::path &v) { LinkTemporaries(s.parent_path(), v); } },
+    { "TemporaryLinkedAfterTheEncoderEnded", ResizeRun::ResultStep::EncoderEnded,
+        [](const fs::path &s, const fs::path &, const fs::path &v) { LinkTemporaries(s.parent_path(), v); } },
+    { "TemporaryLinkedBeforeTheTags", ResizeRun::ResultStep::TagsDue,
+        [](const fs::path &s, const fs::path &, const fs::path &v) { LinkTemporaries(s.parent_path(), v); } },
+    { "TemporaryLinkedBeforeTheRename", ResizeRun::ResultStep::NameDue,
+        [](const fs::path &s, const fs::path &, const fs::path &v) { LinkTemporaries(s.parent_path(), v); } },
+    { "SourceReplacedByAnotherFileBeforeTheEncoder", ResizeRun::ResultStep::EncoderStarting,
+        [](const fs::path &s, const fs::path &o, const fs::path &) { fs::rename(o, s); } },
+    { "SourceReplacedByALinkBeforeTheEncoder", ResizeRun::ResultStep::EncoderStarting,
+        [](const fs::path &s, const fs::path &, const fs::path &v) {
+            fs::remove(s);
+            fs::create_symlink(v, s);
+        } },
+    { "SourceReplacedByAnotherFileBeforeTheTags", ResizeRun::ResultStep::TagsDue,
+        [](const fs::path &s, const fs::path &o, const fs::path &) { fs::rename(o, s); } },
+    { "SourceReplacedByALinkToAnotherSongBeforeTheTags", ResizeRun::ResultStep::TagsDue,
+        [](const fs::path &s, const fs::path &o, const fs::path &) {
+            fs::remove(s);
+            fs::create_symlink(o, s);
+        } },
+};
+
+INSTANTIATE_TEST_SUITE_P(Others, ResizeRunHostileTest,
+    testing::Combine(testing::ValuesIn(hostileCases), testing::Bool()), [](const auto &info) {
+        return std::string(std::get<0>(info.param).name)
+            + (std::get<1>(info.param) ? "PrivateFolder" : "Unnamed");
+    });
+
+// ---- Result names as long as the file system allows, and one byte more ----
+
+struct NameCase
+{
+    const char *name;
+    std::string stem; // the source is stem + ".mp3", its result stem + ".lite.mp3"
+    bool fits;
+};
+
+void PrintTo(const NameCase &c, std::ostream *os)
+{
+    *os << c.name;
+}
+
+std::string Cjk(std::size_t characters)
+{
+    std::string text;
+    for (std::size_t i = 0; i < characters; ++i)
+        text += "歌";
+    return text;
+}
+
+class ResizeRunNameTest : public ResizeRunTest, public testing::WithParamInterface<std::tuple<NameCase, bool>>
+{
+};
+
+TEST_P(ResizeRunNameTest, EveryNameTheFolderTakesCanBeAResult)
+{
+    const auto &[c, named] = GetParam();
+    const std::string resultName = c.stem + ".lite.mp3";
+    const QString source = song("song.mp3", 1);
+    const fs::path renamed = dir / (c.stem + ".mp3");
+    fs::rename(source.toStdString(), renamed);
+    ResizeRun &r = makeRun();
+    r.setPrivateTemporaries(named);
+    ASSERT_TRUE(start({ Text(renamed) }));
+    ASSERT_TRUE(runToEnd());
+    ASSERT_EQ(recorder->outcomes.size(), 1u);
+    if (c.fits) {
+        EXPECT_EQ(recorder->outcomes[0].kind, Kind::Done) << resultName.size();
+        EXPECT_NEAR(ProbeDuration(dir / resultName), 1.0, 0.1);
+    } else {
+        EXPECT_EQ(recorder->outcomes[0].kind, Kind::ResultNameTooLong);
+        EXPECT_TRUE(recorder->started.empty()) << "known before encoding";
+    }
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir.path()), fs::directory_iterator()), c.fits ? 2 : 1)
+        << "nothing else is left";
+}
+
+INSTANTIATE_TEST_SUITE_P(Lengths, ResizeRunNameTest,
+    testing::Combine(
+        testing::Values(NameCase { "Cjk240", Cjk(77), true }, NameCase { "Cjk243", Cjk(78), true },
+            NameCase { "Cjk246", Cjk(79), true }, NameCase { "Cjk249", Cjk(80), true },
+            NameCase { "Cjk252", Cjk(81), true }, NameCase { "Cjk255", Cjk(82), true },
+            NameCase { "Cjk256", Cjk(82) + "a", false }, NameCase { "Ascii255", std::string(246, 'a'), true },
+            NameCase { "Ascii256", std::string(247, 'a'), false }),
+        testing::Bool()),
+    [](const auto &info) {
+        return std::string(std::get<0>(info.param).name)
+            + (std::get<1>(info.param) ? "PrivateFolder" : "Unnamed");
+    });
+
+// ---- An encoder that is a wrapper script ----
+
+enum class WrapperEnding { Completes, Stop, Abort };
+
+struct WrapperCase
+{
+    const char *name;
+    WrapperEnding ending;
+};
+
+void PrintTo(const WrapperCase &c, std::ostream *os)
+{
+    *os << c.name;
+}
+
+class ResizeRunWrapperTest : public ResizeRunTest, public testing::WithParamInterface<WrapperCase>
+{
+};
+
+// A wrapper runs the real encoder as its child (no exec): the source and the result's file reach
+// that child through the guard and the wrapper, and however the run ends, no process of the
+// encoder's group is left.
+TEST_P(ResizeRunWrapperTest, TheFilesReachTheEncoderAndNothingOutlivesTheRun)
+{
+    const fs::path leaderFile = dir / "leader";
+    const fs::path wrapper = dir / "lame";
+    WriteBytes(wrapper, TextBytes("#!/bin/sh\necho $$ > '" + leaderFile.string() + "'\nlame \"$@\"\n"));
+    fs::permissions(wrapper, fs::perms::owner_all);
+    encoder = wrapper;
+    const QString source
+        = GetParam().ending == WrapperEnding::Completes ? song("song.mp3", 2) : longSong("song.mp3");
+    ResizeRun &r = makeRun();
+    r.setGuard(BRIM_ENCODER_HOST);
+    ASSERT_TRUE(start({ source }));
+    if (GetParam().ending == WrapperEnding::Completes) {
+        ASSERT_TRUE(runToEnd());
+        ASSERT_EQ(recorder->outcomes.size(), 1u);
+        EXPECT_EQ(recorder->outcomes[0].kind, Kind::Done);
+        EXPECT_NEAR(ProbeDuration(result(source)), 2.0, 0.1);
+    } else {
+        pid_t leader = 0;
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] {
+                std::ifstream in(leaderFile);
+                std::string children;
+                return in >> leader
+                    && std::getline(std::ifstream("/proc/" + std::to_string(leader) + "/task/"
+                                        + std::to_string(leader) + "/children"),
+                        children)
+                    && !children.empty();
+            },
+            30000));
+        if (GetParam().ending == WrapperEnding::Stop) {
+            r.requestStop();
+            ASSERT_TRUE(runToEnd(30000));
+            ASSERT_EQ(recorder->outcomes.size(), 1u);
+            EXPECT_EQ(recorder->outcomes[0].kind, Kind::Stopped);
+        } else {
+            r.abort();
+        }
+        errno = 0;
+        const bool empty = ::kill(-leader, 0) == -1 && errno == ESRCH;
+        EXPECT_TRUE(empty) << "a process of the encoder outlived the run";
+        if (!empty)
+            ::kill(-leader, SIGKILL);
+        EXPECT_FALSE(fs::exists(result(source)));
+    }
+    EXPECT_EQ(LiveChildren(), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Endings, ResizeRunWrapperTest,
+    testing::Values(WrapperCase { "Completes", WrapperEnding::Completes },
+        WrapperCase { "Stop", WrapperEnding::Stop }, WrapperCase { "Abort", WrapperEnding::Abort }),
+    [](const testing::TestParamInfo<WrapperCase> &info) { return std::string(info.param.name); });
 
 } // namespace

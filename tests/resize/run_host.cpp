@@ -1,6 +1,7 @@
 // Runs the run over the files on its command line with the given encoder, prints the process id
 // of each encoder it sees start, and quits when the run ends. A test kills it mid-run to see what
-// a killed program leaves behind.
+// a killed program leaves behind. BRIM_PRIVATE_TEMPORARIES in its environment makes it write its
+// results as on a file system without unnamed files.
 //   run_host <encoder> <file>...
 #include "ResizeRun.h"
 #include "RunRecorder.h"
@@ -21,6 +22,7 @@ int main(int argc, char **argv)
     for (int i = 2; i < argc; ++i)
         sources << QFile::decodeName(argv[i]);
     ResizeRun run(argv[1]);
+    run.setPrivateTemporaries(qEnvironmentVariableIsSet("BRIM_PRIVATE_TEMPORARIES"));
 
     std::set<qint64> seen;
     QTimer watch;
