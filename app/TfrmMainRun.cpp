@@ -127,6 +127,7 @@ bool Quietable(FileOutcome::Kind kind)
     case Kind::EncoderFailed:
     case Kind::TooShort:
     case Kind::NotWritable:
+    case Kind::ResultNameTooLong:
     case Kind::TagNotWritten:
     case Kind::TargetCollision:
     case Kind::TargetIsSource:

@@ -342,10 +342,9 @@ bool ResizeRun::step()
         return false;
     }
 
-    // A file whose result is being finished leaves its place to the next file.
-    const auto busy = std::count_if(
-        m_jobs.begin(), m_jobs.end(), [](const auto &job) { return job->phase != Job::Phase::Finishing; });
-    if (m_ending == Ending::None && !m_startsHeld && busy < m_settings.jobs && startNextFile())
+    // A file holds its place from the reading of its source until its result is finished.
+    if (m_ending == Ending::None && !m_startsHeld && static_cast<int>(m_jobs.size()) < m_settings.jobs
+        && startNextFile())
         return true;
     if (m_jobs.empty() && (m_next >= m_items.size() || m_ending == Ending::Drain))
         finish();
