@@ -1,5 +1,7 @@
 #include "ResultPlacement.h"
 
+#include "Utf8Character.h"
+
 #include <algorithm>
 #include <map>
 
@@ -29,54 +31,8 @@ fs::path Join(const std::vector<fs::path> &parts, std::size_t count)
     return joined;
 }
 
-struct Character
-{
-    char32_t codePoint;
-    std::size_t bytes;
-    bool valid;
-};
-
-// One character of UTF-8 at `at`. Overlong forms, surrogates and values above U+10FFFF are not
-// characters: their first byte then stands alone, as an invalid byte.
-Character DecodeAt(std::string_view text, std::size_t at)
-{
-    const auto lead = static_cast<unsigned char>(text[at]);
-    const Character invalid { lead, 1, false };
-    if (lead < 0x80)
-        return { lead, 1, true };
-    std::size_t length = 0;
-    char32_t value = 0;
-    char32_t smallest = 0;
-    if ((lead & 0xE0) == 0xC0) {
-        length = 2;
-        value = lead & 0x1F;
-        smallest = 0x80;
-    } else if ((lead & 0xF0) == 0xE0) {
-        length = 3;
-        value = lead & 0x0F;
-        smallest = 0x800;
-    } else if ((lead & 0xF8) == 0xF0) {
-        length = 4;
-        value = lead & 0x07;
-        smallest = 0x10000;
-    } else {
-        return invalid;
-    }
-    if (at + length > text.size())
-        return invalid;
-    for (std::size_t i = 1; i < length; ++i) {
-        const auto next = static_cast<unsigned char>(text[at + i]);
-        if ((next & 0xC0) != 0x80)
-            return invalid;
-        value = (value << 6) | (next & 0x3F);
-    }
-    if (value < smallest || value > 0x10FFFF || (value >= 0xD800 && value <= 0xDFFF))
-        return invalid;
-    return { value, length, true };
-}
-
 // Windows counts name lengths in UTF-16 code units: two for a character above U+FFFF.
-std::size_t Utf16Units(const Character &c)
+std::size_t Utf16Units(const Utf8Character &c)
 {
     return c.valid && c.codePoint > 0xFFFF ? 2 : 1;
 }
@@ -85,7 +41,7 @@ std::size_t Utf16Units(std::string_view text)
 {
     std::size_t units = 0;
     for (std::size_t at = 0; at < text.size();) {
-        const Character c = DecodeAt(text, at);
+        const Utf8Character c = DecodeUtf8At(text, at);
         units += Utf16Units(c);
         at += c.bytes;
     }
@@ -98,7 +54,7 @@ std::string_view LeadingUnits(std::string_view text, std::size_t units)
     std::size_t used = 0;
     std::size_t at = 0;
     while (at < text.size()) {
-        const Character c = DecodeAt(text, at);
+        const Utf8Character c = DecodeUtf8At(text, at);
         if (used + Utf16Units(c) > units)
             break;
         used += Utf16Units(c);
@@ -141,7 +97,7 @@ std::u32string FoldedCase(std::string_view text)
     const locale_t locale = UnicodeLocale();
     std::u32string folded;
     for (std::size_t at = 0; at < text.size();) {
-        const Character c = DecodeAt(text, at);
+        const Utf8Character c = DecodeUtf8At(text, at);
         at += c.bytes;
         if (!c.valid) {
             folded.push_back(0x110000 + c.codePoint);
