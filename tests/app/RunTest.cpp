@@ -329,17 +329,7 @@ TEST_F(RunTest, ClosingEndsEverythingAWrapperScriptStarted)
     add({ song("slow.mp3", "long.mp3") });
     w.Button1Click();
     pid_t leader = 0;
-    ASSERT_TRUE(QTest::qWaitFor(
-        [&] {
-            std::ifstream in(leaderFile);
-            std::string children;
-            return in >> leader
-                && std::getline(std::ifstream("/proc/" + std::to_string(leader) + "/task/"
-                                    + std::to_string(leader) + "/children"),
-                    children)
-                && !children.empty();
-        },
-        30000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return WrapperHasChildren(leaderFile, leader); }, 30000));
     desktop.answers = { QMessageBox::Yes };
     w.close();
     window.reset();

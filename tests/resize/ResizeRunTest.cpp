@@ -835,17 +835,7 @@ TEST_P(ResizeRunWrapperTest, TheFilesReachTheEncoderAndNothingOutlivesTheRun)
         EXPECT_NEAR(ProbeDuration(result(source)), 2.0, 0.1);
     } else {
         pid_t leader = 0;
-        ASSERT_TRUE(QTest::qWaitFor(
-            [&] {
-                std::ifstream in(leaderFile);
-                std::string children;
-                return in >> leader
-                    && std::getline(std::ifstream("/proc/" + std::to_string(leader) + "/task/"
-                                        + std::to_string(leader) + "/children"),
-                        children)
-                    && !children.empty();
-            },
-            30000));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return WrapperHasChildren(leaderFile, leader); }, 30000));
         if (GetParam().ending == WrapperEnding::Stop) {
             r.requestStop();
             ASSERT_TRUE(runToEnd(30000));

@@ -29,3 +29,16 @@ inline int LiveChildren()
     }
     return children;
 }
+
+/// Whether the wrapper script that wrote its process id into `leaderFile` has started a child yet;
+/// sets `leader` to that id once the file holds it.
+inline bool WrapperHasChildren(const std::filesystem::path &leaderFile, pid_t &leader)
+{
+    std::ifstream in(leaderFile);
+    std::string children;
+    return in >> leader
+        && std::getline(std::ifstream("/proc/" + std::to_string(leader) + "/task/" + std::to_string(leader)
+                            + "/children"),
+            children)
+        && !children.empty();
+}
