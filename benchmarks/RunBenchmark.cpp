@@ -14,6 +14,7 @@
 #include "EncoderGuard.h"
 #include "EncoderLookup.h"
 #include "FakeDesktop.h"
+#include "FileListView.h"
 #include "HeaderSearch.h"
 #include "IniFile.h"
 #include "ResizeRun.h"
@@ -273,7 +274,11 @@ void MeasureWindowDuringRun(
         double stopMilliseconds = 0.0;
         {
             const TickGaps gaps;
+            const auto clickStart = std::chrono::steady_clock::now();
             window.Button1Click();
+            state.counters["start_ms"]
+                = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - clickStart)
+                      .count();
             QTest::qWait(5000);
             const auto stop = std::chrono::steady_clock::now();
             window.run().requestStop();
@@ -285,6 +290,8 @@ void MeasureWindowDuringRun(
         }
         state.counters["longest_gap_ms"] = longest;
         state.counters["stop_ms"] = stopMilliseconds;
+        state.counters["rows"] = window.ListView1->rowCount();
+        state.counters["files_done"] = window.run().state().FilesDone;
     }
 }
 

@@ -81,6 +81,25 @@ std::vector<bool> Collisions(const std::vector<RunItem> &items)
     return collides;
 }
 
+// Readies the folders of a run's items and tells, for each item, whether an earlier one has the same
+// target: originals a killed replace left under their held names go on into the Trash, and temporaries
+// a killed run left where results go are removed.
+std::vector<bool> OpenRun(const std::vector<RunItem> &items)
+{
+    std::set<std::filesystem::path> folders;
+    for (const RunItem &item : items)
+        folders.insert(FolderOf(item.source));
+    const TrashEnvironment trash = TrashEnvironment::FromProcess();
+    for (const std::filesystem::path &folder : folders)
+        FinishInterruptedReplaces(folder, trash);
+    std::set<std::filesystem::path> resultFolders;
+    for (const RunItem &item : items)
+        resultFolders.insert(FolderOf(item.target));
+    for (const std::filesystem::path &folder : resultFolders)
+        SweepStaleTemporaryFolders(folder);
+    return Collisions(items);
+}
+
 } // namespace
 
 /// One file on its way: its source is read on a worker, then its encoder runs, then its result is finished
@@ -130,6 +149,10 @@ ResizeRun::ResizeRun(std::filesystem::path encoder, QObject *parent)
     , m_encoder(std::move(encoder))
 {
     m_pollTimer.setInterval(PollMilliseconds);
+    connect(&m_opening, &QFutureWatcher<std::vector<bool>>::finished, this, [this] {
+        m_collides = m_opening.result();
+        schedulePump();
+    });
     connect(&m_pollTimer, &QTimer::timeout, this, [this] {
         if (m_ending != Ending::None && m_ending != Ending::Drain)
             return;
@@ -150,20 +173,11 @@ bool ResizeRun::start(std::vector<RunItem> items, const RunSettings &settings)
     m_settings = settings;
     m_settings.jobs = std::max(m_settings.jobs, 1);
     m_items = std::move(items);
-    m_collides = Collisions(m_items);
-    // Originals a killed replace left under their held names go on into the Trash.
-    std::set<std::filesystem::path> folders;
-    for (const RunItem &item : m_items)
-        folders.insert(FolderOf(item.source));
-    const TrashEnvironment trash = TrashEnvironment::FromProcess();
-    for (const std::filesystem::path &folder : folders)
-        FinishInterruptedReplaces(folder, trash);
-    // Temporaries a killed run left in the folders the results go to.
-    std::set<std::filesystem::path> resultFolders;
-    for (const RunItem &item : m_items)
-        resultFolders.insert(FolderOf(item.target));
-    for (const std::filesystem::path &folder : resultFolders)
-        SweepStaleTemporaryFolders(folder);
+    // What the run first learns of its folders needs a look at each of them, which in a folder of
+    // thousands of files takes a while: it is done on a worker, and no file starts before it is done.
+    m_collides.clear();
+    m_opening.waitForFinished(); // that of a run stopped at once, which may still be busy in the same folders
+    m_opening.setFuture(QtConcurrent::run([items = m_items] { return OpenRun(items); }));
     m_next = 0;
     m_elapsed = 0;
     m_summary = RunSummary {};
@@ -343,8 +357,9 @@ bool ResizeRun::step()
     }
 
     // A file holds its place from the reading of its source until its result is finished.
-    if (m_ending == Ending::None && !m_startsHeld && static_cast<int>(m_jobs.size()) < m_settings.jobs
-        && startNextFile())
+    const bool opened = m_collides.size() == m_items.size();
+    if (m_ending == Ending::None && !m_startsHeld && opened
+        && static_cast<int>(m_jobs.size()) < m_settings.jobs && startNextFile())
         return true;
     if (m_jobs.empty() && (m_next >= m_items.size() || m_ending == Ending::Drain))
         finish();

@@ -4,6 +4,7 @@
 #include "RunData.h"
 #include "RunState.h"
 
+#include <QFutureWatcher>
 #include <QObject>
 #include <QTimer>
 
@@ -120,6 +121,7 @@ private:
     RunState m_state;
     RunSettings m_settings;
     std::vector<RunItem> m_items;
+    QFutureWatcher<std::vector<bool>> m_opening; // readies the run's folders, then gives m_collides
     std::vector<bool> m_collides; // by item: an earlier item has the same target
     std::size_t m_next = 0; // the next item to start
     float m_outputTotal = 1.0f; // what the encoders' outputs of the estimated items grow to
