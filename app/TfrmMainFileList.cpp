@@ -25,6 +25,34 @@
 
 namespace {
 
+// Where results go into a result folder: below it, the deepest folder common to the checked sources
+// is mirrored.
+struct MirrorInto
+{
+    std::filesystem::path root;
+    std::filesystem::path folder;
+    FileSystemKind kind;
+
+    MirrorInto(const std::vector<std::filesystem::path> &checked, std::filesystem::path resultFolder)
+        : root(CommonRoot(checked))
+        , folder(std::move(resultFolder))
+        , kind(MountInfo::ReadOwn().KindOf(folder))
+    { }
+    std::filesystem::path operator()(const std::filesystem::path &source) const
+    {
+        return MirroredTarget(source, root, folder, kind);
+    }
+};
+
+std::vector<std::filesystem::path> CheckedSources(const FileListModel &rows)
+{
+    std::vector<std::filesystem::path> checked;
+    for (int i = 0; i < rows.rowCount(); ++i)
+        if (rows.row(i).checked)
+            checked.push_back(rows.row(i).source);
+    return checked;
+}
+
 EarlierResults::Answer AnswerOf(int modalResult)
 {
     switch (modalResult) {
@@ -296,16 +324,8 @@ void TfrmMain::updateTargets()
     if (settings.ResultPlace == Settings::Replace) {
         rows->updateTargets([](FileRow &row) { row.target = row.source; });
     } else if (settings.ResultPlace == Settings::IntoFolder) {
-        // The checked rows' deepest common folder is mirrored below the result folder.
-        std::vector<std::filesystem::path> checked;
-        for (int i = 0; i < rows->rowCount(); ++i)
-            if (rows->row(i).checked)
-                checked.push_back(rows->row(i).source);
-        const std::filesystem::path root = CommonRoot(checked);
-        const std::filesystem::path folder = settings.ResultFolder;
-        const FileSystemKind kind = MountInfo::ReadOwn().KindOf(folder);
-        rows->updateTargets(
-            [&](FileRow &row) { row.target = MirroredTarget(row.source, root, folder, kind); });
+        const MirrorInto mirror(CheckedSources(*rows), settings.ResultFolder);
+        rows->updateTargets([&mirror](FileRow &row) { row.target = mirror(row.source); });
     } else {
         rows->updateTargets([](FileRow &row) { row.target = TargetPathOf(row.source); });
     }
@@ -315,16 +335,10 @@ QString TfrmMain::targetsOverSources(const Settings &chosen) const
 {
     if (chosen.ResultPlace != Settings::IntoFolder)
         return {};
-    const FileListModel *rows = ListView1->rows();
-    std::vector<std::filesystem::path> checked;
-    for (int i = 0; i < rows->rowCount(); ++i)
-        if (rows->row(i).checked)
-            checked.push_back(rows->row(i).source);
-    const std::filesystem::path root = CommonRoot(checked);
-    const std::filesystem::path folder = chosen.ResultFolder;
-    const FileSystemKind kind = MountInfo::ReadOwn().KindOf(folder);
+    const std::vector<std::filesystem::path> checked = CheckedSources(*ListView1->rows());
+    const MirrorInto mirror(checked, chosen.ResultFolder);
     for (const std::filesystem::path &source : checked) {
-        if (RealPath(MirroredTarget(source, root, folder, kind)) == RealPath(source))
+        if (RealPath(mirror(source)) == RealPath(source))
             return QStringLiteral("结果会覆盖原文件：结果文件夹“")
                 + QString::fromStdString(chosen.ResultFolder) + QStringLiteral("”就是原文件所在的文件夹");
     }

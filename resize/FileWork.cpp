@@ -3,6 +3,7 @@
 #include "ByteSource.h"
 #include "EncoderArguments.h"
 #include "FileBytes.h"
+#include "FileIo.h"
 #include "ReplaceWithResult.h"
 #include "ResultCheck.h"
 #include "ResultFile.h"
@@ -10,6 +11,7 @@
 #include "SourceAnalysis.h"
 #include "TagTransfer.h"
 
+#include <algorithm>
 #include <cerrno>
 
 #include <fcntl.h>
@@ -76,7 +78,7 @@ bool NeedsRewrittenCopy(const FrameChain &chain, std::int64_t tagBytes)
 
 FrameChain WalkOpenFile(int descriptor)
 {
-    FileBytes bytes(descriptor, 0, OpenFileSize(descriptor), FrameChainChunkBytes);
+    FileBytes bytes(descriptor, 0, std::max<std::int64_t>(FileSize(descriptor), 0), FrameChainChunkBytes);
     return WalkFrameChain(bytes);
 }
 
@@ -87,19 +89,6 @@ void Reach(const ResultStepHook &reached, ResultStep step)
 }
 
 } // namespace
-
-std::int64_t SizeOnDisk(const std::filesystem::path &path)
-{
-    std::error_code error;
-    const auto size = std::filesystem::file_size(path, error);
-    return error ? 0 : static_cast<std::int64_t>(size);
-}
-
-std::int64_t OpenFileSize(int descriptor)
-{
-    struct stat info = {};
-    return ::fstat(descriptor, &info) == 0 ? static_cast<std::int64_t>(info.st_size) : 0;
-}
 
 PreparedFile PrepareFile(
     const RunItem &item, const RunSource &file, const RunSettings &settings, const std::atomic<bool> &stop)
@@ -179,7 +168,7 @@ FileOutcome FinishFile(const RunItem &item, const RunSettings &settings, const R
         }
     }
     // Only a result that saves enough, tags included, takes the place of whatever lies under its name.
-    const std::int64_t resultBytes = OpenFileSize(output.descriptor());
+    const std::int64_t resultBytes = std::max<std::int64_t>(FileSize(output.descriptor()), 0);
     if (settings.minSaving && !SavesEnough(outcome.sourceBytes, resultBytes, *settings.minSaving)) {
         output.discard();
         outcome.kind = FileOutcome::Kind::SkippedTooLittleSaving;

@@ -5,7 +5,6 @@
 
 #include <atomic>
 #include <cstdint>
-#include <filesystem>
 #include <functional>
 #include <optional>
 
@@ -16,12 +15,6 @@ class RunSource;
 // tagging and placing the result after the encoder has ended. A file may be many gigabytes on a slow disk,
 // so the run does this on a worker thread: these functions touch no Qt object and report only through
 // what they return.
-
-/// The length of the file at `path`; 0 when there is none.
-std::int64_t SizeOnDisk(const std::filesystem::path &path);
-
-/// The length of the open file `descriptor`; 0 when it cannot be told.
-std::int64_t OpenFileSize(int descriptor);
 
 /// The points of a file's way at which a test may change what lies in the result's folder.
 enum class ResultStep {

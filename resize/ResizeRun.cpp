@@ -2,6 +2,7 @@
 
 #include "EncoderArguments.h"
 #include "EncoderProcess.h"
+#include "FileIo.h"
 #include "FileWork.h"
 #include "ReplaceWithResult.h"
 #include "ResultFile.h"
@@ -9,6 +10,7 @@
 #include "ResultPlacement.h"
 #include "RunProgress.h"
 #include "RunSource.h"
+#include "SizeText.h"
 
 #include <QFutureWatcher>
 #include <QtConcurrent/QtConcurrentRun>
@@ -395,7 +397,7 @@ bool ResizeRun::startNextFile()
     if (refused) {
         ++m_next;
         FileOutcome outcome = outcomeOf(item, *refused);
-        outcome.sourceBytes = SizeOnDisk(item.source);
+        outcome.sourceBytes = FileLength(item.source).value_or(0);
         outcome.folder = m_settings.resultFolder;
         report(outcome);
         return true;
@@ -609,7 +611,7 @@ void ResizeRun::measure(Job &job)
 {
     if (!job.running)
         return;
-    const std::int64_t current = std::max<std::int64_t>(OpenFileSize(job.output->descriptor()), 1);
+    const std::int64_t current = std::max<std::int64_t>(FileSize(job.output->descriptor()), 1);
     if (job.previousSize > current)
         job.previousSize = 0;
     if (job.previousSize != current)

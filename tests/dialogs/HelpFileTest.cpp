@@ -18,6 +18,18 @@ namespace fs = std::filesystem;
 
 namespace {
 
+// The one box that says there is no help: a warning over `owner`.
+void ExpectNoHelpWarning(const FakeDesktop &desktop, const QWidget *owner)
+{
+    ASSERT_EQ(desktop.messages.size(), 1u);
+    const MessageBoxSpec &message = desktop.messages.front();
+    EXPECT_EQ(message.owner, owner);
+    EXPECT_EQ(message.text, QStringLiteral("对不起，该版本中帮助文件不可用：（"));
+    EXPECT_EQ(message.caption, QStringLiteral("Brimtoller"));
+    EXPECT_EQ(message.icon, QMessageBox::Warning);
+    EXPECT_EQ(message.buttons, QMessageBox::StandardButtons(QMessageBox::Ok));
+}
+
 struct FolderCase
 {
     const char *name;
@@ -59,13 +71,7 @@ TEST_P(HelpFileFolder, WarnsOverTheOwnerWhenTheHelpFileIsMissing)
     OpenHelpFile(&owner, desktop, ProgramFolder(folder));
 
     EXPECT_TRUE(desktop.launches.empty());
-    ASSERT_EQ(desktop.messages.size(), 1u);
-    const MessageBoxSpec &message = desktop.messages.front();
-    EXPECT_EQ(message.owner, &owner);
-    EXPECT_EQ(message.text, QStringLiteral("对不起，该版本中帮助文件不可用：（"));
-    EXPECT_EQ(message.caption, QStringLiteral("Brimtoller"));
-    EXPECT_EQ(message.icon, QMessageBox::Warning);
-    EXPECT_EQ(message.buttons, QMessageBox::StandardButtons(QMessageBox::Ok));
+    ExpectNoHelpWarning(desktop, &owner);
 }
 
 const FolderCase folderCases[] = {
@@ -195,13 +201,7 @@ TEST_P(HelpFileLauncher, WarnsOverTheOwnerOnlyWhenTheLauncherFails)
         EXPECT_TRUE(desktop.messages.empty());
         return;
     }
-    ASSERT_EQ(desktop.messages.size(), 1u);
-    const MessageBoxSpec &message = desktop.messages.front();
-    EXPECT_EQ(message.owner, &owner);
-    EXPECT_EQ(message.text, QStringLiteral("对不起，该版本中帮助文件不可用：（"));
-    EXPECT_EQ(message.caption, QStringLiteral("Brimtoller"));
-    EXPECT_EQ(message.icon, QMessageBox::Warning);
-    EXPECT_EQ(message.buttons, QMessageBox::StandardButtons(QMessageBox::Ok));
+    ExpectNoHelpWarning(desktop, &owner);
 }
 
 const LauncherCase launcherCases[] = {
